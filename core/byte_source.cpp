@@ -1,0 +1,79 @@
+#include "core/byte_source.h"
+
+#include "core/errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dotforge {
+
+namespace {
+
+alignas(64) std::uint8_t g_window[FileSource::kWindowSize];
+
+// Reads exactly length bytes at offset; false on a short read or an error.
+bool ReadFully(int fd, std::uint8_t* into, std::size_t length, std::uint64_t offset) {
+    while (length > 0) {
+        const ssize_t done = ::pread(fd, into, length, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            return false;
+        }
+        into += done;
+        length -= static_cast<std::size_t>(done);
+        offset += static_cast<std::uint64_t>(done);
+    }
+    return true;
+}
+
+} // namespace
+
+std::span<const std::uint8_t> SpanSource::Read(std::uint64_t offset, std::size_t length) {
+    if (offset > bytes_.size() || length > bytes_.size() - offset) {
+        throw EReadError();
+    }
+    return bytes_.subspan(static_cast<std::size_t>(offset), length);
+}
+
+FileSource::FileSource(const std::string& path) {
+    do {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        throw EFOpenError(path);
+    }
+    size_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+FileSource::~FileSource() { ::close(fd_); }
+
+std::span<const std::uint8_t> FileSource::Read(std::uint64_t offset, std::size_t length) {
+    if (offset > size_ || length > size_ - offset || length > kWindowSize) {
+        throw EReadError();
+    }
+    if (offset >= windowOffset_ && offset - windowOffset_ <= windowLength_ &&
+        length <= windowLength_ - (offset - windowOffset_)) {
+        return {g_window + (offset - windowOffset_), length};
+    }
+    // Fill the window from offset on with as much of the file as fits, so that the header reads that follow
+    // and the usual pixel area are served without another system call.
+    const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, size_ - offset));
+    windowLength_ = 0;
+    if (!ReadFully(fd_, g_window, fill, offset)) {
+        throw EReadError(); // the file shrank or the medium failed under us
+    }
+    windowOffset_ = offset;
+    windowLength_ = fill;
+    return {g_window, length};
+}
+
+} // namespace dotforge

@@ -1,0 +1,55 @@
+// Random access to the bytes of a source picture, bounded by what is really there: a read that would pass
+// the end raises EReadError, so no header value can lead the reader outside the data.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace dotforge {
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::uint64_t Size() const = 0;
+    // The bytes [offset, offset + length). The view stays valid until the next call to Read.
+    // Raises EReadError when the source holds fewer bytes.
+    virtual std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t length) = 0;
+};
+
+// Bytes already in memory.
+class SpanSource final : public ByteSource {
+public:
+    explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t length) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// A regular file opened for reading only. The first bytes of the file, enough for a 320 x 200 picture in the
+// usual layout, are read at once into a fixed window; anything else is read on demand into the same window.
+// Only one FileSource may be alive at a time (the window is program-wide, like the picture buffers).
+class FileSource final : public ByteSource {
+public:
+    static constexpr std::size_t kWindowSize = 66 * 1024;
+
+    // Raises EFOpenError when the path cannot be opened for reading or is not a regular file.
+    explicit FileSource(const std::string& path);
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource() override;
+
+    std::uint64_t Size() const override { return size_; }
+    std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t length) override;
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::uint64_t windowOffset_ = 0; // file offset of the window's first byte
+    std::size_t windowLength_ = 0;   // valid bytes in the window
+};
+
+} // namespace dotforge
