@@ -1,0 +1,128 @@
+// A small BMP writer for tests, fuzz seeds and benchmarks: every header variant the reader knows, both row
+// orders, short colour tables, and fields that can be set to lies.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dotforge::testing {
+
+struct BmpSpec {
+    std::int32_t width = 1;
+    std::int32_t height = 1; // rows; written negated when topDown
+    bool topDown = false;
+    std::uint32_t headerSize = 40; // 12 (core header), or 40 and longer (info header and its extensions)
+    std::uint16_t bitCount = 8;
+    std::uint16_t planes = 1;
+    std::uint32_t compression = 0;
+    std::uint32_t colours = 0; // colour count field; 0 means the full table of 2^bitCount entries
+    std::uint8_t colourSeed = 0; // varies the colour table's contents, never the indices
+    // Palette index of the pixel in column x of row y, row 0 the top row. Default: a pattern.
+    std::function<std::uint8_t(int x, int y)> pixel;
+
+    // Raw overrides of header fields, written as given after everything else.
+    std::optional<std::int64_t> rawWidth;
+    std::optional<std::int64_t> rawHeight;
+    std::optional<std::uint32_t> rawOffBits;
+    std::optional<std::uint32_t> rawClrUsed;
+};
+
+// The default pixel pattern, distinct per position.
+inline std::uint8_t Pattern(int x, int y) { return static_cast<std::uint8_t>(x * 7 + y * 13 + 1); }
+
+inline void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
+
+inline std::vector<std::uint8_t> MakeBmp(const BmpSpec& spec) {
+    const bool core = spec.headerSize == 12;
+    const std::size_t entry = core ? 3 : 4;
+    std::size_t tableEntries = 0;
+    if (spec.bitCount <= 8) {
+        tableEntries = spec.colours != 0 ? spec.colours : (1u << spec.bitCount);
+    } else {
+        tableEntries = spec.colours;
+    }
+    const std::size_t offBits = 14 + spec.headerSize + tableEntries * entry;
+    const std::size_t stride = (static_cast<std::size_t>(spec.width) * spec.bitCount + 31) / 32 * 4;
+    const std::size_t rows = static_cast<std::size_t>(spec.height);
+    std::vector<std::uint8_t> b(offBits + stride * rows, 0);
+
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 2, static_cast<std::uint32_t>(b.size()));
+    Put32(b, 10, static_cast<std::uint32_t>(offBits));
+    Put32(b, 14, spec.headerSize);
+    const std::int64_t height = spec.topDown ? -static_cast<std::int64_t>(spec.height) : spec.height;
+    if (core) {
+        Put16(b, 18, static_cast<std::uint32_t>(spec.width));
+        Put16(b, 20, static_cast<std::uint32_t>(height));
+        Put16(b, 22, spec.planes);
+        Put16(b, 24, spec.bitCount);
+    } else {
+        Put32(b, 18, static_cast<std::uint32_t>(spec.width));
+        Put32(b, 22, static_cast<std::uint32_t>(height));
+        Put16(b, 26, spec.planes);
+        Put16(b, 28, spec.bitCount);
+        Put32(b, 30, spec.compression);
+        Put32(b, 34, static_cast<std::uint32_t>(stride * rows));
+        Put32(b, 38, 2835);
+        Put32(b, 42, 2835);
+        Put32(b, 46, spec.colours);
+    }
+    for (std::size_t i = 0; i < tableEntries; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            b[14 + spec.headerSize + i * entry + c] = static_cast<std::uint8_t>(i * (c + 1) + spec.colourSeed * 31);
+        }
+    }
+    if (spec.bitCount == 8) {
+        const auto pixel = spec.pixel ? spec.pixel : Pattern;
+        for (std::size_t y = 0; y < rows; ++y) {
+            const std::size_t stored = spec.topDown ? y : rows - 1 - y;
+            for (std::int32_t x = 0; x < spec.width; ++x) {
+                b[offBits + stored * stride + x] = pixel(x, static_cast<int>(y));
+            }
+        }
+    } else {
+        for (std::size_t i = offBits; i < b.size(); ++i) {
+            b[i] = static_cast<std::uint8_t>(i * 37);
+        }
+    }
+
+    if (spec.rawWidth) {
+        core ? Put16(b, 18, static_cast<std::uint32_t>(*spec.rawWidth))
+             : Put32(b, 18, static_cast<std::uint32_t>(*spec.rawWidth));
+    }
+    if (spec.rawHeight) {
+        core ? Put16(b, 20, static_cast<std::uint32_t>(*spec.rawHeight))
+             : Put32(b, 22, static_cast<std::uint32_t>(*spec.rawHeight));
+    }
+    if (spec.rawOffBits) {
+        Put32(b, 10, *spec.rawOffBits);
+    }
+    if (spec.rawClrUsed && !core) {
+        Put32(b, 46, *spec.rawClrUsed);
+    }
+    return b;
+}
+
+// An 8-bit picture whose rows (top first) hold the given indices.
+inline std::vector<std::uint8_t> MakeBmpFromRows(const std::vector<std::vector<std::uint8_t>>& rows,
+                                                 BmpSpec spec = {}) {
+    spec.height = static_cast<std::int32_t>(rows.size());
+    spec.width = rows.empty() ? 0 : static_cast<std::int32_t>(rows[0].size());
+    spec.pixel = [rows](int x, int y) { return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]; };
+    return MakeBmp(spec);
+}
+
+} // namespace dotforge::testing
