@@ -213,14 +213,19 @@ void RegisterMono(const std::vector<std::uint8_t>& bmp) {
             SpanSource source(bmp);
             LoadSourceImage(ui, source);
             for (auto _ : state) {
-                // Reads every index once, a word at a time, and tells whether any pixel is lit: the least
-                // that any layout of these indices has to do.
-                std::uint64_t unlit = ~std::uint64_t{0};
-                for (std::size_t i = 0; i < kBufferSize; i += 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, PixelBuffer.data() + i, 8);
-                    unlit &= word;
+                // Reads every index once, sixty-four at a time in four independent chains, and tells whether
+                // any pixel is lit: the least that any layout of these indices has to do.
+                using Bytes = std::uint8_t __attribute__((vector_size(16)));
+                Bytes chains[4];
+                std::memset(chains, 255, sizeof chains);
+                for (std::size_t i = 0; i < kBufferSize; i += sizeof chains) {
+                    for (std::size_t c = 0; c < 4; ++c) {
+                        Bytes bytes;
+                        std::memcpy(&bytes, PixelBuffer.data() + i + c * sizeof(Bytes), sizeof(Bytes));
+                        chains[c] &= bytes;
+                    }
                 }
+                const Bytes unlit = chains[0] & chains[1] & chains[2] & chains[3];
                 benchmark::DoNotOptimize(unlit);
                 benchmark::ClobberMemory();
             }
