@@ -67,7 +67,8 @@ public:
     RewrittenFileSink& operator=(const RewrittenFileSink&) = delete;
     ~RewrittenFileSink() override { ::close(fd_); }
     void Write(std::span<const std::uint8_t> bytes) override {
-        if (::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset_)) != static_cast<ssize_t>(bytes.size())) {
+        if (::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset_)) !=
+            static_cast<ssize_t>(bytes.size())) {
             throw std::runtime_error("short write to the benchmark file");
         }
         offset_ += bytes.size();
@@ -326,8 +327,7 @@ int main(int argc, char** argv) {
     // and win.
     std::vector<char*> args{argv[0]};
     std::string defaults[] = {"--benchmark_repetitions=15", "--benchmark_min_time=0.05",
-                              "--benchmark_enable_random_interleaving=true",
-                              "--benchmark_report_aggregates_only=true"};
+                              "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"};
     for (std::string& flag : defaults) {
         args.push_back(flag.data());
     }

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
                 raw[static_cast<std::size_t>(y * 320 + x)] = static_cast<char>(pixel(x, y));
             }
         }
-        std::ofstream(folder + name + ".raw", std::ios::binary).write(raw.data(), static_cast<std::streamsize>(raw.size()));
+        std::ofstream(folder + name + ".raw", std::ios::binary)
+            .write(raw.data(), static_cast<std::streamsize>(raw.size()));
     }
     return 0;
 }

@@ -38,7 +38,7 @@ constexpr ValueTable MakeTable(bool cArray) {
 // What sets the two listings' data lines apart. The line start is padded to sixteen bytes so that it goes out
 // as one store; the values that follow overwrite the padding.
 struct CArrayLines {
-    static constexpr std::size_t kWidth = 5;  // "0xHH,"
+    static constexpr std::size_t kWidth = 5;    // "0xHH,"
     static constexpr char kPattern[] = "0xHL,"; // H and L: the value's two digits
     static constexpr std::array<char, 16> kStart{'\r', '\n', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     static constexpr std::size_t kStartLength = 9;
@@ -47,7 +47,7 @@ struct CArrayLines {
     static constexpr ValueTable kTable = MakeTable(true);
 };
 struct AsmLines {
-    static constexpr std::size_t kWidth = 4;  // "HHh,"
+    static constexpr std::size_t kWidth = 4; // "HHh,"
     static constexpr char kPattern[] = "HLh,";
     static constexpr std::array<char, 16> kStart{'\r', '\n', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 'd', 'b', ' '};
     static constexpr std::size_t kStartLength = 12;
@@ -104,7 +104,8 @@ __attribute__((target("ssse3"))) char* Ssse3Lines(const std::uint8_t* values, st
                                                   std::index_sequence<Vector...>) {
     static constexpr Shuffles<Lines> kShuffles;
     const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+    const __m128i digits =
+        _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
     const __m128i start = Load(Lines::kStart.data());
     for (std::size_t line = 0; line < lines; ++line, values += kValuesPerLine, out += Lines::kLineLength) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), start);

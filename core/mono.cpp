@@ -14,6 +14,12 @@ namespace {
 using Columns = std::uint8_t __attribute__((vector_size(16)));
 constexpr std::size_t kColumns = sizeof(Columns);
 
+// Bit k in every lane.
+constexpr Columns RowBit(unsigned k) {
+    const auto b = static_cast<std::uint8_t>(1u << k);
+    return Columns{b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b};
+}
+
 // The bytes of sixteen columns of one page: bit k lit when row k's index is not 255.
 Columns PackColumns(const std::uint8_t* top, std::size_t width) {
     Columns bits{};
@@ -21,7 +27,7 @@ Columns PackColumns(const std::uint8_t* top, std::size_t width) {
     for (unsigned k = 0; k < 8; ++k) {
         Columns row;
         std::memcpy(&row, top + k * width, kColumns);
-        bits |= reinterpret_cast<Columns>(row != 255) & static_cast<std::uint8_t>(1u << k);
+        bits |= RowBit(k) & ~reinterpret_cast<Columns>(row == 255);
     }
     return bits;
 }

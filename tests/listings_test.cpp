@@ -187,13 +187,15 @@ TEST(Listings, EveryLineFormatterMatchesTheRule) {
     EXPECT_STREQ(UsableLinesFormatters().front().name, "portable");
     for (const LinesFormatters& variant : UsableLinesFormatters()) {
         std::vector<char> out(expectedC.size() + 64, '~');
-        for (const auto& [format, expected] : {std::pair{variant.cArray, &expectedC}, std::pair{variant.asmListing, &expectedAsm}}) {
+        for (const auto& [format, expected] :
+             {std::pair{variant.cArray, &expectedC}, std::pair{variant.asmListing, &expectedAsm}}) {
             std::fill(out.begin(), out.end(), '~');
             char* end = format(values.data(), kLines, out.data());
             ASSERT_EQ(end - out.data(), static_cast<std::ptrdiff_t>(expected->size())) << variant.name;
             EXPECT_EQ(std::string(out.data(), end), *expected) << variant.name;
             // Nothing beyond the promised 16 bytes of slack.
-            EXPECT_TRUE(std::all_of(end + 16, out.data() + out.size(), [](char c) { return c == '~'; })) << variant.name;
+            EXPECT_TRUE(std::all_of(end + 16, out.data() + out.size(), [](char c) { return c == '~'; }))
+                << variant.name;
         }
     }
 }
