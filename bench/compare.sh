@@ -31,14 +31,20 @@ peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 floor=$(peak "$build/dotforge-cli" --version)
 busy=$(peak "$build/dotforge-cli" pictures/*.bmp)
 
+# Goals are judged on processor time (user + system, the mean that hyperfine reports, children included): on
+# a shared machine the wall clock also counts the time spent waiting for a core. On a memory file system the
+# kernel's work for the files is done in the processes themselves, so nothing escapes it. Wall-clock medians
+# stand beside.
 awk -F, -v floor="$floor" -v busy="$busy" -v count="$count" '
-    NR > 1 { median[$1] = $4 }
+    NR > 1 && $1 != "command" { wall[$1] = $4; cpu[$1] = $5 + $6 }
     END {
-        cli = median["dotforge-cli"]; xxd = median["xxd -i"]; cp = median["cp"]
-        printf "\n%d pictures, medians: dotforge-cli %.3f s, xxd -i %.3f s, cp %.3f s\n", count, cli, xxd, cp
-        printf "%-40s %8.2fx  goal >= 10x   %s\n", "xxd -i / dotforge-cli", xxd / cli, (xxd / cli >= 10 ? "met" : "MISSED")
-        printf "%-40s %8.2fx  goal <= 1.5x  %s\n", "dotforge-cli / cp", cli / cp, (cli / cp <= 1.5 ? "met" : "MISSED")
+        printf "\n%d pictures, processor time (wall-clock median): dotforge-cli %.3f s (%.3f s), xxd -i %.3f s (%.3f s), cp %.3f s (%.3f s)\n",
+               count, cpu["dotforge-cli"], wall["dotforge-cli"], cpu["xxd -i"], wall["xxd -i"], cpu["cp"], wall["cp"]
+        r = cpu["xxd -i"] / cpu["dotforge-cli"]; w = wall["xxd -i"] / wall["dotforge-cli"]
+        printf "%-32s %8.2fx (wall %6.2fx)  goal >= 10x   %s\n", "xxd -i / dotforge-cli", r, w, (r >= 10 ? "met" : "MISSED")
+        r = cpu["dotforge-cli"] / cpu["cp"]; w = wall["dotforge-cli"] / wall["cp"]
+        printf "%-32s %8.2fx (wall %6.2fx)  goal <= 1.5x  %s\n", "dotforge-cli / cp", r, w, (r <= 1.5 ? "met" : "MISSED")
         extra = (busy - floor) / 1024
-        printf "%-40s %8.2f MiB (%d KiB at --version, %d KiB on %d pictures)  goal < 8 MiB  %s\n",
+        printf "%-32s %8.2f MiB (%d KiB at --version, %d KiB on %d pictures)  goal < 8 MiB  %s\n",
                "peak memory above the floor", extra, floor, busy, count, (extra < 8 ? "met" : "MISSED")
     }' fast.csv xxd.csv

@@ -130,7 +130,12 @@ void Compare(const std::string& figure, std::function<void(benchmark::State&)> f
     g_pairings.push_back({figure, limit, goal});
 }
 
-// Shows the usual console output and keeps the median (or, without repetitions, the only) time of each run.
+struct Times {
+    double cpu = 0;  // microseconds of the benchmark thread's processor time
+    double real = 0; // microseconds on the wall clock
+};
+
+// Shows the usual console output and keeps the median (or, without repetitions, the only) times of each run.
 class RecordingReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -138,31 +143,36 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             if (!run.error_occurred && (median || single)) {
-                microseconds[run.run_name.str()] = run.GetAdjustedRealTime() *
-                                                   benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-                                                   benchmark::GetTimeUnitMultiplier(run.time_unit);
+                const double toMicroseconds = benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
+                                              benchmark::GetTimeUnitMultiplier(run.time_unit);
+                times[run.run_name.str()] = {run.GetAdjustedCPUTime() * toMicroseconds,
+                                             run.GetAdjustedRealTime() * toMicroseconds};
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> microseconds;
+    std::map<std::string, Times> times;
 };
 
-void PrintRatios(const std::map<std::string, double>& microseconds) {
-    std::printf("\n%-44s %10s   %-44s %10s %8s  %s\n", "figure", "median us", "limit", "median us", "ratio", "goal");
+// The goals are judged on processor time: on a shared machine the wall clock also counts the time the thread
+// waits for a core, which has nothing to do with the program. Everything measured here, the file systems'
+// work included, happens in the benchmark thread on a memory file system; the wall-clock ratio stands beside.
+void PrintRatios(const std::map<std::string, Times>& times) {
+    std::printf("\n%-38s %9s   %-38s %9s %8s %8s  %s\n", "figure", "cpu us", "limit", "cpu us", "ratio",
+                "(wall)", "goal");
     for (const Pairing& p : g_pairings) {
-        const auto figure = microseconds.find(p.figure);
-        const auto limit = microseconds.find(p.limit);
-        if (figure == microseconds.end() || limit == microseconds.end()) {
+        const auto figure = times.find(p.figure);
+        const auto limit = times.find(p.limit);
+        if (figure == times.end() || limit == times.end()) {
             continue; // filtered out of this run
         }
-        const double ratio = figure->second / limit->second;
+        const double ratio = figure->second.cpu / limit->second.cpu;
         char goal[32] = "-";
         if (p.goal > 0) {
             std::snprintf(goal, sizeof goal, "<= %.1fx %s", p.goal, ratio <= p.goal ? "met" : "MISSED");
         }
-        std::printf("%-44s %10.2f   %-44s %10.2f %7.2fx  %s\n", p.figure.c_str(), figure->second, p.limit.c_str(),
-                    limit->second, ratio, goal);
+        std::printf("%-38s %9.2f   %-38s %9.2f %7.2fx %7.2fx  %s\n", p.figure.c_str(), figure->second.cpu,
+                    p.limit.c_str(), limit->second.cpu, ratio, figure->second.real / limit->second.real, goal);
     }
 }
 
@@ -354,7 +364,7 @@ int main(int argc, char** argv) {
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    PrintRatios(reporter.microseconds);
+    PrintRatios(reporter.times);
     std::filesystem::remove_all(dir);
     return 0;
 }
