@@ -81,10 +81,10 @@ private:
 };
 
 std::vector<std::uint8_t> FullPicture() {
-    testing::BmpSpec spec;
-    spec.width = kMaxWidth;
-    spec.height = kMaxHeight;
-    return testing::MakeBmp(spec); // the default pattern: every index, 255 among them
+    testing::BmpSpec picture;
+    picture.width = kMaxWidth;
+    picture.height = kMaxHeight;
+    return testing::MakeBmp(picture); // the default pattern: every index, 255 among them
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
@@ -158,8 +158,8 @@ public:
 // waits for a core, which has nothing to do with the program. Everything measured here, the file systems'
 // work included, happens in the benchmark thread on a memory file system; the wall-clock ratio stands beside.
 void PrintRatios(const std::map<std::string, Times>& times) {
-    std::printf("\n%-38s %9s   %-38s %9s %8s %8s  %s\n", "figure", "cpu us", "limit", "cpu us", "ratio",
-                "(wall)", "goal");
+    std::printf("\n%-38s %9s   %-38s %9s %8s %8s  %s\n", "figure", "cpu us", "limit", "cpu us", "ratio", "(wall)",
+                "goal");
     for (const Pairing& p : g_pairings) {
         const auto figure = times.find(p.figure);
         const auto limit = times.find(p.limit);

@@ -20,23 +20,29 @@ int main(int argc, char** argv) {
             const unsigned v = static_cast<unsigned>(x * 7 + y * 13 + n * 31 + ((x ^ y) & n));
             return static_cast<std::uint8_t>(v % 5 == 0 ? 255 : v);
         };
-        dotforge::testing::BmpSpec spec;
-        spec.width = 320;
-        spec.height = 200;
-        spec.pixel = pixel;
+        dotforge::testing::BmpSpec picture;
+        picture.width = 320;
+        picture.height = 200;
+        picture.pixel = pixel;
         char name[32];
         std::snprintf(name, sizeof name, "/pic%04d", n);
-        const auto bmp = dotforge::testing::MakeBmp(spec);
-        std::ofstream(folder + name + ".bmp", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+        const auto bmp = dotforge::testing::MakeBmp(picture);
+        std::ofstream bmpFile(folder + name + ".bmp", std::ios::binary);
+        bmpFile.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
         std::string raw(320 * 200, '\0');
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 320; ++x) {
                 raw[static_cast<std::size_t>(y * 320 + x)] = static_cast<char>(pixel(x, y));
             }
         }
-        std::ofstream(folder + name + ".raw", std::ios::binary)
-            .write(raw.data(), static_cast<std::streamsize>(raw.size()));
+        std::ofstream rawFile(folder + name + ".raw", std::ios::binary);
+        rawFile.write(raw.data(), static_cast<std::streamsize>(raw.size()));
+        bmpFile.close();
+        rawFile.close();
+        if (!bmpFile || !rawFile) {
+            std::fprintf(stderr, "make_pictures: cannot write %s%s.bmp or .raw\n", folder.c_str(), name);
+            return 1;
+        }
     }
     return 0;
 }
