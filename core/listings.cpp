@@ -73,16 +73,17 @@ template <typename Lines> char* PortableLines(const std::uint8_t* values, std::s
 // 8 to 15. A byte shuffle picks the digits from one of them; only the vector that straddles values 7 and 8
 // needs both. The shuffle masks are worked out here from one value's pattern.
 template <typename Lines> struct Shuffles {
-    static constexpr std::size_t kVectors = Lines::kWidth;
-    static constexpr std::size_t kBytes = kValuesPerLine * kVectors;
+    static_assert(sizeof Lines::kPattern == Lines::kWidth + 1, "one pattern character per byte of a value");
+    static constexpr std::size_t kBytes = kValuesPerLine * Lines::kWidth;
+    static constexpr std::size_t kVectors = kBytes / 16;  // as many as a value has bytes
     alignas(16) std::array<std::int8_t, kBytes> first{};  // where in the first digit pairs; -128: not there
     alignas(16) std::array<std::int8_t, kBytes> second{}; // the same in the second
     alignas(16) std::array<char, kBytes> fixed{};
     std::array<bool, kVectors> usesFirst{}, usesSecond{};
     constexpr Shuffles() {
         for (std::size_t at = 0; at < kBytes; ++at) {
-            const std::size_t value = at / kVectors;
-            const char c = Lines::kPattern[at % kVectors];
+            const std::size_t value = at / Lines::kWidth;
+            const char c = Lines::kPattern[at % Lines::kWidth];
             first[at] = second[at] = -128;
             if (c == 'H' || c == 'L') {
                 const auto digit = static_cast<std::int8_t>(value % 8 * 2 + (c == 'L' ? 1 : 0));
