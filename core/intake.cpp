@@ -31,8 +31,10 @@ bool LoadSourceImage(Reporter& ui, ByteSource& source) {
     const std::size_t area = static_cast<std::size_t>(picture.PixelAreaLength());
     const auto pixels = area > 0 ? source.Read(picture.pixelOffset, area) : std::span<const std::uint8_t>{};
 
-    PixelBuffer.fill(255);
+    // Only the bytes past the picture need the 255 fill; the rows overwrite everything before them.
     const std::size_t width = static_cast<std::size_t>(ImageWidth);
+    const std::size_t used = width * static_cast<std::size_t>(ImageHeight);
+    std::memset(PixelBuffer.data() + used, 255, PixelBuffer.size() - used);
     const std::size_t stride = static_cast<std::size_t>(picture.stride);
     std::uint8_t* into = PixelBuffer.data();
     for (std::int32_t row = 0; row < ImageHeight; ++row) {

@@ -16,7 +16,7 @@ packages=(
     # fuzzing and sanitizers
     clang-14 libclang-rt-14-dev
     # benchmarks
-    xxd
+    xxd hyperfine time
 )
 
 missing=()

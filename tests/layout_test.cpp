@@ -106,6 +106,41 @@ TEST(MonoPages, SmallerPictureAfterLargerLeavesNothingOfIt) {
     EXPECT_TRUE(RestIsZero(2));
 }
 
+// The packing works on blocks of columns; every width around a block edge and every partial page must give
+// what the column-by-column rule gives, here worked out one pixel at a time.
+TEST(MonoPages, EveryWidthAndHeightMatchesThePixelRule) {
+    auto index = [](int x, int y) -> std::uint8_t {
+        const unsigned v = static_cast<unsigned>(x * 5 + y * 3 + (x * y) % 7);
+        return v % 3 == 0 ? 255 : static_cast<std::uint8_t>(v);
+    };
+    for (const int width : {1, 2, 15, 16, 17, 31, 32, 33, 47, 100, 303, 319, 320}) {
+        for (const int height : {1, 7, 8, 9, 15, 16, 17, 100, 193, 199, 200}) {
+            PixelBuffer.fill(255);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    PixelBuffer[static_cast<std::size_t>(y * width + x)] = index(x, y);
+                }
+            }
+            ImageWidth = width;
+            ImageHeight = height;
+            ModuleData.fill(0xAA);
+            LayOut(1);
+            ASSERT_EQ(DataSize, PagesFor(height) * width);
+            for (int page = 0; page < PagesFor(height); ++page) {
+                for (int x = 0; x < width; ++x) {
+                    unsigned expected = 0;
+                    for (int k = 0; k < 8 && page * 8 + k < height; ++k) {
+                        expected |= (index(x, page * 8 + k) != 255 ? 1u : 0u) << k;
+                    }
+                    ASSERT_EQ(ModuleData[static_cast<std::size_t>(page * width + x)], expected)
+                        << width << " x " << height << ", page " << page << ", column " << x;
+                }
+            }
+            ASSERT_TRUE(RestIsZero(static_cast<std::size_t>(DataSize))) << width << " x " << height;
+        }
+    }
+}
+
 TEST(ColourLayout, StraightCopyOfTheIndices) {
     SetPicture(3, 2, [](int x, int y) -> std::uint8_t { return static_cast<std::uint8_t>(y * 3 + x + 1); });
     ModuleData.fill(0xAA);

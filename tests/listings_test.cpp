@@ -1,10 +1,14 @@
+#include "core/listing_lines.h"
 #include "core/listings.h"
 #include "core/output_stream.h"
 #include "core/state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace dotforge::testing {
 namespace {
@@ -119,6 +123,79 @@ TEST(Listings, SizesLineEndsAndCharacters) {
                 }
             }
             EXPECT_EQ(lineEnds, L + 1) << "N = " << n;
+        }
+    }
+}
+
+// The listings as the format rule states them, one formatted value at a time, line feeds turned into CR LF.
+std::string ReferenceListing(bool cArray) {
+    std::string text;
+    char item[64];
+    auto put = [&](const char* format, auto... args) {
+        std::snprintf(item, sizeof item, format, args...);
+        for (const char* c = item; *c != 0; ++c) {
+            text += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+        }
+    };
+    cArray ? put("const unsigned char PIC[%d]={ /* %d x %d */ \n", DataSize, ImageWidth, ImageHeight)
+           : put("PIC    ; %d x %d (size: %d) \n", ImageWidth, ImageHeight, DataSize);
+    for (std::int32_t i = 0; i < DataSize; ++i) {
+        if (i % 16 == 0) {
+            put(cArray ? "\n       " : "\n       db ");
+        }
+        const bool lastOfLine = i == DataSize - 1 || (!cArray && i % 16 == 15);
+        put(cArray ? (lastOfLine ? "0x%02X" : "0x%02X,") : (lastOfLine ? "%02Xh" : "%02Xh,"), unsigned{ModuleData[i]});
+    }
+    if (cArray) {
+        put("};  ");
+    }
+    return text;
+}
+
+// Whole listings byte for byte against the rule, for lengths around a line and around the writers' batches of
+// lines, with every byte value at every position of a line.
+TEST(Listings, MatchTheRuleByteForByte) {
+    for (std::int32_t n : {0, 1, 15, 16, 17, 48, 250, 16368, 16383, 16384, 16385, 16400, 32768, 63999, 64000}) {
+        SetData(320, 200, n, [](std::size_t i) { return static_cast<std::uint8_t>(i * 17 + i / 256); });
+        ASSERT_EQ(CArray(), ReferenceListing(true)) << "N = " << n;
+        ASSERT_EQ(AsmListing(), ReferenceListing(false)) << "N = " << n;
+    }
+}
+
+// Every variant of the line formatter that this processor runs, the portable one included, on lines that
+// hold every byte value in every column.
+TEST(Listings, EveryLineFormatterMatchesTheRule) {
+    constexpr std::size_t kLines = 17 * 16;
+    std::vector<std::uint8_t> values(kLines * 16);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = static_cast<std::uint8_t>(i % 16 * 16 + i / 17); // 17 is prime to 16: every value everywhere
+    }
+    std::string expectedC, expectedAsm;
+    char item[16];
+    for (std::size_t line = 0; line < kLines; ++line) {
+        expectedC += "\r\n       ";
+        expectedAsm += "\r\n       db ";
+        for (std::size_t i = 0; i < 16; ++i) {
+            const unsigned v = values[line * 16 + i];
+            std::snprintf(item, sizeof item, "0x%02X,", v);
+            expectedC += item;
+            std::snprintf(item, sizeof item, i < 15 ? "%02Xh," : "%02Xh", v);
+            expectedAsm += item;
+        }
+    }
+    ASSERT_FALSE(UsableLinesFormatters().empty());
+    EXPECT_STREQ(UsableLinesFormatters().front().name, "portable");
+    for (const LinesFormatters& variant : UsableLinesFormatters()) {
+        std::vector<char> out(expectedC.size() + 64, '~');
+        for (const auto& [format, expected] :
+             {std::pair{variant.cArray, &expectedC}, std::pair{variant.asmListing, &expectedAsm}}) {
+            std::fill(out.begin(), out.end(), '~');
+            char* end = format(values.data(), kLines, out.data());
+            ASSERT_EQ(end - out.data(), static_cast<std::ptrdiff_t>(expected->size())) << variant.name;
+            EXPECT_EQ(std::string(out.data(), end), *expected) << variant.name;
+            // Nothing beyond the promised 16 bytes of slack.
+            EXPECT_TRUE(std::all_of(end + 16, out.data() + out.size(), [](char c) { return c == '~'; }))
+                << variant.name;
         }
     }
 }

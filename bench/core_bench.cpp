@@ -1,0 +1,370 @@
+// Each step of a conversion beside the limit it could at best reach on this machine: the same bytes moved by
+// the cheapest means there is. After the run a table prints every figure over its limit, from the medians of
+// the repetitions, with the goal where the project has set one.
+#include "core/byte_source.h"
+#include "core/convert.h"
+#include "core/intake.h"
+#include "core/listings.h"
+#include "core/mono.h"
+#include "core/output_stream.h"
+#include "core/state.h"
+#include "support/bmp_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace dotforge::bench {
+namespace {
+
+class SilentReporter final : public Reporter {
+public:
+    void ErrorBox(Message) override { throw std::runtime_error("the benchmark picture was refused"); }
+    void InfoBox(Message) override {}
+    void Beep() override {}
+};
+
+// A sink that keeps the bytes, as a real one would, in a fixed block that is reused for every listing, so that
+// neither the writers nor their limit pay for growing a vector.
+class FixedMemorySink final : public OutputStream {
+public:
+    void Write(std::span<const std::uint8_t> bytes) override {
+        std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+    }
+    void Rewind() { used_ = 0; }
+    const std::uint8_t* Data() const { return block_.data(); }
+
+private:
+    alignas(64) std::array<std::uint8_t, 512 * 1024> block_{};
+    std::size_t used_ = 0;
+};
+
+// The same file written again from its start each time: page-cache copies and system calls, as a target file
+// sees them, without the cost of cutting and growing the file that the whole-command figures include.
+class RewrittenFileSink final : public OutputStream {
+public:
+    explicit RewrittenFileSink(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644)) {
+        if (fd_ < 0) {
+            throw std::runtime_error("cannot create " + path);
+        }
+    }
+    RewrittenFileSink(const RewrittenFileSink&) = delete;
+    RewrittenFileSink& operator=(const RewrittenFileSink&) = delete;
+    ~RewrittenFileSink() override { ::close(fd_); }
+    void Write(std::span<const std::uint8_t> bytes) override {
+        if (::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset_)) !=
+            static_cast<ssize_t>(bytes.size())) {
+            throw std::runtime_error("short write to the benchmark file");
+        }
+        offset_ += bytes.size();
+    }
+    void Rewind() { offset_ = 0; }
+
+private:
+    int fd_;
+    std::size_t offset_ = 0;
+};
+
+std::vector<std::uint8_t> FullPicture() {
+    testing::BmpSpec picture;
+    picture.width = kMaxWidth;
+    picture.height = kMaxHeight;
+    return testing::MakeBmp(picture); // the default pattern: every index, 255 among them
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const bool ok = fd >= 0 && ::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!ok) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return bytes;
+}
+
+void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    FileStream out;
+    if (!out.Open(path)) {
+        throw std::runtime_error("cannot create " + path);
+    }
+    out.Write(bytes);
+    if (!out.Close()) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+// ---- pairs of a figure and its limit, and the table printed at the end ----
+
+struct Pairing {
+    std::string figure;
+    std::string limit;
+    double goal; // the largest ratio the project accepts; 0 when it has set none
+};
+std::vector<Pairing> g_pairings;
+
+void Compare(const std::string& figure, std::function<void(benchmark::State&)> figureBody, const std::string& limit,
+             std::function<void(benchmark::State&)> limitBody, double goal) {
+    benchmark::RegisterBenchmark(figure.c_str(), figureBody)->Unit(benchmark::kMicrosecond);
+    // One limit can stand beside several figures; it is measured once.
+    if (std::none_of(g_pairings.begin(), g_pairings.end(), [&](const Pairing& p) { return p.limit == limit; })) {
+        benchmark::RegisterBenchmark(limit.c_str(), limitBody)->Unit(benchmark::kMicrosecond);
+    }
+    g_pairings.push_back({figure, limit, goal});
+}
+
+struct Times {
+    double cpu = 0;  // microseconds of the benchmark thread's processor time
+    double real = 0; // microseconds on the wall clock
+};
+
+// Shows the usual console output and keeps the median (or, without repetitions, the only) times of each run.
+class RecordingReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (!run.error_occurred && (median || single)) {
+                const double toMicroseconds = benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
+                                              benchmark::GetTimeUnitMultiplier(run.time_unit);
+                times[run.run_name.str()] = {run.GetAdjustedCPUTime() * toMicroseconds,
+                                             run.GetAdjustedRealTime() * toMicroseconds};
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, Times> times;
+};
+
+// The goals are judged on processor time: on a shared machine the wall clock also counts the time the thread
+// waits for a core, which has nothing to do with the program. Everything measured here, the file systems'
+// work included, happens in the benchmark thread on a memory file system; the wall-clock ratio stands beside.
+void PrintRatios(const std::map<std::string, Times>& times) {
+    std::printf("\n%-38s %9s   %-38s %9s %8s %8s  %s\n", "figure", "cpu us", "limit", "cpu us", "ratio", "(wall)",
+                "goal");
+    for (const Pairing& p : g_pairings) {
+        const auto figure = times.find(p.figure);
+        const auto limit = times.find(p.limit);
+        if (figure == times.end() || limit == times.end()) {
+            continue; // filtered out of this run
+        }
+        const double ratio = figure->second.cpu / limit->second.cpu;
+        char goal[32] = "-";
+        if (p.goal > 0) {
+            std::snprintf(goal, sizeof goal, "<= %.1fx %s", p.goal, ratio <= p.goal ? "met" : "MISSED");
+        }
+        std::printf("%-38s %9.2f   %-38s %9.2f %7.2fx %7.2fx  %s\n", p.figure.c_str(), figure->second.cpu,
+                    p.limit.c_str(), limit->second.cpu, ratio, figure->second.real / limit->second.real, goal);
+    }
+}
+
+// ---- the benchmarks ----
+
+const char* const kModuleNames[] = {"colour", "mono"};
+const char* const kFormatNames[] = {"C", "asm", "binary"};
+
+void RegisterIntake(const std::vector<std::uint8_t>& bmp) {
+    Compare(
+        "intake 320x200 from memory",
+        [&bmp](benchmark::State& state) {
+            SilentReporter ui;
+            for (auto _ : state) {
+                SpanSource source(bmp);
+                LoadSourceImage(ui, source);
+                benchmark::DoNotOptimize(PixelBuffer.data());
+                benchmark::ClobberMemory();
+            }
+        },
+        "memcpy of the " + std::to_string(bmp.size()) + "-byte file",
+        [&bmp](benchmark::State& state) {
+            static std::array<std::uint8_t, 66 * 1024> into;
+            for (auto _ : state) {
+                std::memcpy(into.data(), bmp.data(), bmp.size());
+                benchmark::DoNotOptimize(into.data());
+                benchmark::ClobberMemory();
+            }
+        },
+        0);
+}
+
+void RegisterMono(const std::vector<std::uint8_t>& bmp) {
+    Compare(
+        "PackMonoPages 320x200",
+        [&bmp](benchmark::State& state) {
+            SilentReporter ui;
+            SpanSource source(bmp);
+            LoadSourceImage(ui, source);
+            for (auto _ : state) {
+                PackMonoPages();
+                benchmark::DoNotOptimize(ModuleData.data());
+                benchmark::ClobberMemory();
+            }
+        },
+        "one pass over 64000 input bytes",
+        [&bmp](benchmark::State& state) {
+            SilentReporter ui;
+            SpanSource source(bmp);
+            LoadSourceImage(ui, source);
+            for (auto _ : state) {
+                // Reads every index once, sixty-four at a time in four independent chains, and tells whether
+                // any pixel is lit: the least that any layout of these indices has to do.
+                using Bytes = std::uint8_t __attribute__((vector_size(16)));
+                Bytes chains[4];
+                std::memset(chains, 255, sizeof chains);
+                for (std::size_t i = 0; i < kBufferSize; i += sizeof chains) {
+                    for (std::size_t c = 0; c < 4; ++c) {
+                        Bytes bytes;
+                        std::memcpy(&bytes, PixelBuffer.data() + i + c * sizeof(Bytes), sizeof(Bytes));
+                        chains[c] &= bytes;
+                    }
+                }
+                const Bytes unlit = chains[0] & chains[1] & chains[2] & chains[3];
+                benchmark::DoNotOptimize(unlit);
+                benchmark::ClobberMemory();
+            }
+        },
+        0);
+}
+
+// Fills ModuleData as the 256-colour layout of the full picture leaves it.
+void FullModuleData(const std::vector<std::uint8_t>& bmp) {
+    SilentReporter ui;
+    SpanSource source(bmp);
+    LoadSourceImage(ui, source);
+    LayOut(kColorModule);
+}
+
+template <typename Sink> void RegisterListings(const std::vector<std::uint8_t>& bmp, const char* sinkName, Sink* sink) {
+    struct Writer {
+        const char* name;
+        void (*write)(OutputStream&);
+    };
+    for (const Writer writer : {Writer{"WriteCArray", WriteCArray}, Writer{"WriteAsmListing", WriteAsmListing}}) {
+        FullModuleData(bmp);
+        MemoryStream listing;
+        writer.write(listing);
+        const std::size_t size = listing.Bytes().size();
+        Compare(
+            std::string(writer.name) + " 64000 B to " + sinkName,
+            [&bmp, sink, writer](benchmark::State& state) {
+                FullModuleData(bmp);
+                for (auto _ : state) {
+                    sink->Rewind();
+                    writer.write(*sink);
+                    benchmark::ClobberMemory();
+                }
+            },
+            "one write of " + std::to_string(size) + " B to " + sinkName,
+            [sink, bytes = listing.Bytes()](benchmark::State& state) {
+                for (auto _ : state) {
+                    sink->Rewind();
+                    sink->Write(bytes);
+                    benchmark::ClobberMemory();
+                }
+            },
+            2.0);
+    }
+}
+
+void RegisterConvert(const std::vector<std::uint8_t>& bmp, const std::filesystem::path& dir) {
+    const std::string source = (dir / "picture.bmp").string();
+    WriteWholeFile(source, bmp);
+    for (std::int32_t module : {kColorModule, 1}) {
+        for (std::int32_t format : {kFormatC, kFormatAsm, kFormatBinary}) {
+            const std::string target =
+                (dir / (std::string(kModuleNames[module]) + "-" + kFormatNames[format] + ".out")).string();
+            SourceFileName = source;
+            TargetFileName = target;
+            SilentReporter ui;
+            ConvertCommand(ui, module, format);
+            const std::vector<std::uint8_t> output = ReadWholeFile(target);
+            Compare(
+                std::string("convert ") + kModuleNames[module] + " " + kFormatNames[format] + " file to file",
+                [source, target, module, format](benchmark::State& state) {
+                    SilentReporter ui;
+                    SourceFileName = source;
+                    TargetFileName = target;
+                    for (auto _ : state) {
+                        ConvertCommand(ui, module, format);
+                    }
+                },
+                "read source + write " + std::to_string(output.size()) + " B file",
+                [source, target, output, size = bmp.size()](benchmark::State& state) {
+                    std::vector<std::uint8_t> into(size);
+                    for (auto _ : state) {
+                        const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+                        const ssize_t got = ::read(in, into.data(), into.size());
+                        ::close(in);
+                        const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                        const ssize_t put = ::write(out, output.data(), output.size());
+                        ::close(out);
+                        if (got != static_cast<ssize_t>(size) || put != static_cast<ssize_t>(output.size())) {
+                            state.SkipWithError("short read or write");
+                            break;
+                        }
+                    }
+                },
+                1.5);
+        }
+    }
+}
+
+} // namespace
+} // namespace dotforge::bench
+
+int main(int argc, char** argv) {
+    using namespace dotforge::bench;
+    // Defaults for a noisy two-core machine: repetitions interleaved at random so that a burst of load hits
+    // figures and limits alike, and medians rather than means. Flags given on the command line come later
+    // and win.
+    std::vector<char*> args{argv[0]};
+    std::string defaults[] = {"--benchmark_repetitions=15", "--benchmark_min_time=0.05",
+                              "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"};
+    for (std::string& flag : defaults) {
+        args.push_back(flag.data());
+    }
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+        return 2;
+    }
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("dotforge-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::vector<std::uint8_t> bmp = FullPicture();
+    auto memorySink = std::make_unique<FixedMemorySink>();
+    RewrittenFileSink fileSink((dir / "sink.out").string());
+
+    RegisterIntake(bmp);
+    RegisterMono(bmp);
+    RegisterListings(bmp, "memory", memorySink.get());
+    RegisterListings(bmp, "file", &fileSink);
+    RegisterConvert(bmp, dir);
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    PrintRatios(reporter.times);
+    std::filesystem::remove_all(dir);
+    return 0;
+}
