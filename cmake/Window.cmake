@@ -88,4 +88,6 @@ if(DOTFORGE_BUILD_TESTS)
     endfunction()
 
     dotforge_window_test(tst_mainform)
+    dotforge_window_test(tst_aboutbox)
+    dotforge_window_test(tst_platform)
 endif()

@@ -143,7 +143,12 @@ bool TFileDialog::Execute() {
     } else {
         const std::unique_ptr<QFileDialog> dialog = MakeDialog();
         if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
-            const qsizetype entry = dialog->nameFilters().indexOf(dialog->selectedNameFilter());
+            // With the details hidden, Qt may name the chosen entry by its label alone.
+            const QString chosen = dialog->selectedNameFilter();
+            qsizetype entry = dialog->nameFilters().indexOf(chosen);
+            if (entry < 0) {
+                entry = FilterLabels(Filter).indexOf(chosen.trimmed());
+            }
             answer = seams::FileDialogAnswer{QFile::encodeName(dialog->selectedFiles().constFirst()).toStdString(),
                                              entry < 0 ? FilterIndex : static_cast<int>(entry) + 1};
         }

@@ -78,22 +78,36 @@ void TForm::AcceptFileDrops(QStringList patterns) {
     setAcceptDrops(!dropPatterns_.isEmpty());
 }
 
+namespace {
+
+// Centred on the primary screen, but a window larger than the screen keeps its top-left corner on it.
+void CentreOnScreen(QWidget& window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect area = screen->geometry();
+    const QSize outer = window.frameGeometry().size();
+    window.move(std::max(area.left(), area.left() + (area.width() - outer.width()) / 2),
+                std::max(area.top(), area.top() + (area.height() - outer.height()) / 2));
+}
+
+} // namespace
+
 int TForm::ShowModal() {
-    if (position_ == TPosition::poScreenCenter) {
-        if (shownBefore_) {
-            move(lastPosition_);
-        } else {
-            const QScreen* screen = QGuiApplication::primaryScreen();
-            const QRect area = screen ? screen->geometry() : QRect();
-            const QSize outer = frameGeometry().size();
-            // Centred, but a window larger than the screen keeps its top-left corner on it.
-            move(std::max(area.left(), area.left() + (area.width() - outer.width()) / 2),
-                 std::max(area.top(), area.top() + (area.height() - outer.height()) / 2));
-        }
+    const bool centre = position_ == TPosition::poScreenCenter && !shownBefore_;
+    if (centre) {
+        CentreOnScreen(*this);
+    } else if (position_ == TPosition::poScreenCenter) {
+        move(lastPosition_);
     }
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);
     show();
+    // The frame is known only once the window is up; centre it again with the frame counted in.
+    if (centre) {
+        CentreOnScreen(*this);
+    }
     raise();
     activateWindow();
 
@@ -118,6 +132,7 @@ void TForm::Close() {
 void TForm::SetModalResult(int result) {
     modalResult_ = result;
     if (result != mrNone && modalLoop_) {
+        hide();
         modalLoop_->quit();
     }
 }
