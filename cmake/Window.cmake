@@ -82,6 +82,7 @@ if(DOTFORGE_BUILD_TESTS)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
         target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/window)
         target_link_libraries(${name} PRIVATE dotforge_main Qt6::Test)
+        target_compile_definitions(${name} PRIVATE DOTFORGE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
         add_test(NAME window.${name} COMMAND ${name})
         set_tests_properties(window.${name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_PLATFORMTHEME=;LC_ALL=C.UTF-8")
@@ -90,4 +91,17 @@ if(DOTFORGE_BUILD_TESTS)
     dotforge_window_test(tst_mainform)
     dotforge_window_test(tst_aboutbox)
     dotforge_window_test(tst_platform)
+
+    # The real entry routine with stand-in windows that fail on demand, run by tst_startup.
+    add_executable(dotforge_failing_start tests/window/failing_forms.cpp)
+    target_link_libraries(dotforge_failing_start PRIVATE dotforge_entry dotforge_platform)
+    target_include_directories(dotforge_failing_start PRIVATE ${PROJECT_BINARY_DIR}/generated)
+    dotforge_window_test(tst_startup)
+    target_compile_definitions(tst_startup PRIVATE DOTFORGE_FAILING_START="$<TARGET_FILE:dotforge_failing_start>")
+    add_dependencies(tst_startup dotforge_failing_start)
+
+    # The real program in a real X server (Xvfb), driven by xdotool's key presses.
+    dotforge_window_test(tst_endtoend)
+    target_compile_definitions(tst_endtoend PRIVATE DOTFORGE_PROGRAM="$<TARGET_FILE:dotforge>")
+    add_dependencies(tst_endtoend dotforge)
 endif()

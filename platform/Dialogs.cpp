@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 
 namespace platform {
 
@@ -60,6 +61,8 @@ std::unique_ptr<QMessageBox> MakeBox(const BoxRequest& request) {
     box->setTextFormat(Qt::PlainText);
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     ok->setText(QStringLiteral("OK"));
+    // Some styles decorate standard buttons with an icon; the box shows the word alone.
+    ok->setIcon(QIcon());
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
     box->setWindowModality(Qt::ApplicationModal);

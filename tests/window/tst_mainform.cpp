@@ -335,6 +335,36 @@ private slots:
         QVERIFY(disabled != normal);
     }
 
+    // The bitmaps as stored: the application icon and the two glyph bitmaps, each of at most 16 colours.
+    void bitmaps_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("oliveCorner");
+        QTest::newRow("application icon") << "dotforge.xpm" << QSize(32, 32) << false;
+        QTest::newRow("Convert_BB glyphs") << "convert_glyph.xpm" << QSize(32, 16) << true;
+        QTest::newRow("Exit_BB glyphs") << "exit_glyph.xpm" << QSize(32, 16) << true;
+    }
+
+    void bitmaps() {
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+        QFETCH(bool, oliveCorner);
+        const QImage bitmap(QStringLiteral(DOTFORGE_SOURCE_DIR "/resources/") + file);
+        QCOMPARE(bitmap.size(), size);
+        QSet<QRgb> colours;
+        for (int y = 0; y < bitmap.height(); ++y) {
+            for (int x = 0; x < bitmap.width(); ++x) {
+                if (qAlpha(bitmap.pixel(x, y)) != 0) {
+                    colours.insert(bitmap.pixel(x, y));
+                }
+            }
+        }
+        QVERIFY2(colours.size() > 4 && colours.size() <= 16, qPrintable(QString::number(colours.size())));
+        if (oliveCorner) {
+            QCOMPARE(bitmap.pixelColor(0, size.height() - 1), QColor(128, 128, 0));
+        }
+    }
+
     // ---- Choosing the source and the target -------------------------------------------------------------
 
     void chooseSource_data() {

@@ -278,6 +278,7 @@ private slots:
         QCOMPARE(box->textFormat(), Qt::PlainText);
         QCOMPARE(box->buttons().size(), 1);
         QCOMPARE(box->buttons().front()->text(), QStringLiteral("OK"));
+        QVERIFY(box->buttons().front()->icon().isNull());
         QCOMPARE(box->defaultButton(), box->buttons().front());
         QCOMPARE(box->escapeButton(), box->buttons().front());
         QCOMPARE(box->windowModality(), Qt::ApplicationModal);
@@ -408,6 +409,35 @@ private slots:
         guard.start(20000);
         QCOMPARE(app_->Run(), 0);
         QVERIFY(!main->isVisible());
+    }
+
+    void centringKeepsTheCornerOnScreen_data() {
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("smaller than the screen") << QSize(300, 200) << true;
+        QTest::newRow("larger than the screen") << QSize(3000, 2000) << false;
+    }
+
+    void centringKeepsTheCornerOnScreen() {
+        QFETCH(QSize, client);
+        QFETCH(bool, fits);
+        GoodForm form;
+        form.SetBorderStyle(platform::TBorderStyle::bsDialog);
+        form.SetClientSize(client.width(), client.height());
+        form.SetPosition(platform::TPosition::poScreenCenter);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QRect shown;
+        fixtures::WhenModal([&](QWidget* modal) {
+            shown = modal->frameGeometry();
+            modal->close();
+        });
+        QCOMPARE(form.ShowModal(), int(platform::mrCancel));
+        if (fits) {
+            QVERIFY(std::abs(QRectF(shown).center().x() - QRectF(screen).center().x()) <= 1);
+            QVERIFY(std::abs(QRectF(shown).center().y() - QRectF(screen).center().y()) <= 1);
+        } else {
+            QCOMPARE(shown.topLeft(), screen.topLeft());
+        }
     }
 
     // ---- Shell -----------------------------------------------------------------------------------------
