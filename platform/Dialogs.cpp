@@ -23,21 +23,10 @@ seams::FileDialogHook& FileDialogHookSlot() {
     return hook;
 }
 
-// A pattern of the filter's home system, where names match without regard to case and "*.*" matches a
-// name without any dot as well.
+// A pattern as the filter's home system reads it, where "*.*" matches a name without any dot as well. (Qt's
+// file dialog already matches names without regard to case, as that system does.)
 QString QtPattern(const QString& pattern) {
-    if (pattern == QLatin1String("*.*")) {
-        return QStringLiteral("*");
-    }
-    QString glob;
-    for (const QChar c : pattern) {
-        if (c.isLetter() && c.toLower() != c.toUpper()) {
-            glob += u'[' + c.toLower() + c.toUpper() + u']';
-        } else {
-            glob += c;
-        }
-    }
-    return glob;
+    return pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
 }
 
 } // namespace

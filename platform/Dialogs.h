@@ -80,7 +80,7 @@ public:
 };
 
 // The name filters that a Qt file dialog needs for a filter string: each label keeps its text, each pattern
-// matches as on the filter's home system (case-insensitive, "*.*" is every file).
+// matches as on the filter's home system ("*.*" is every file, with or without a dot).
 QStringList QtNameFilters(const QString& filter);
 // The labels as written.
 QStringList FilterLabels(const QString& filter);

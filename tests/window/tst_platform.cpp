@@ -10,6 +10,7 @@
 #include "platform/StdCtrls.h"
 #include "platform/WinApi.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -53,6 +54,18 @@ private:
     QTemporaryDir dir_;
     Desktop desktop_;
 
+    // Picks an entry of the dialog's list of file types with the arrow keys, as a person would; the dialog
+    // applies an entry only when it is picked, not when it is set.
+    static void PickEntry(QComboBox* types, int index) {
+        types->setFocus();
+        while (types->currentIndex() < index) {
+            QTest::keyClick(types, Qt::Key_Down);
+        }
+        while (types->currentIndex() > index) {
+            QTest::keyClick(types, Qt::Key_Up);
+        }
+    }
+
 private slots:
     void initTestCase() {
         fixtures::QuietOffscreenWarnings();
@@ -82,11 +95,11 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QStringList>("qtFilters");
         QTest::newRow("bitmap") << kBitmapFilter << QStringList{"Bitmap[*.bmp]", "Any File[*.*]"}
-                                << QStringList{"Bitmap[*.bmp] (*.[bB][mM][pP])", "Any File[*.*] (*)"};
+                                << QStringList{"Bitmap[*.bmp] (*.bmp)", "Any File[*.*] (*)"};
         QTest::newRow("lcm") << kLcmFilter << QStringList{"LCM File[*.lcm]", "Any File[*.*]"}
-                             << QStringList{"LCM File[*.lcm] (*.[lL][cC][mM])", "Any File[*.*] (*)"};
-        QTest::newRow("several patterns") << "Pictures|*.bmp;*.dib" << QStringList{"Pictures"}
-                                          << QStringList{"Pictures (*.[bB][mM][pP] *.[dD][iI][bB])"};
+                             << QStringList{"LCM File[*.lcm] (*.lcm)", "Any File[*.*] (*)"};
+        QTest::newRow("several patterns")
+            << "Pictures|*.bmp;*.dib" << QStringList{"Pictures"} << QStringList{"Pictures (*.bmp *.dib)"};
     }
 
     void nameFilters() {
@@ -189,8 +202,8 @@ private slots:
                 modal->close();
                 return;
             }
+            PickEntry(types, entry - 1);
             name->setFocus();
-            types->setCurrentIndex(entry - 1);
             name->clear();
             QTest::keyClicks(name, typed);
             QTest::keyClick(name, Qt::Key_Return);
@@ -204,13 +217,74 @@ private slots:
         const std::string fileName = dialog->FileName;
         fixtures::WhenModal([](QWidget* modal) {
             if (auto* types = modal->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
-                types->setCurrentIndex(0);
+                PickEntry(types, 0);
             }
             QTest::keyClick(modal, Qt::Key_Escape);
         });
         QVERIFY(!dialog->Execute());
         QCOMPARE(dialog->FileName, fileName);
         QCOMPARE(dialog->FilterIndex, entry);
+    }
+
+    // Picking another entry in the save dialog keeps a sane name: the entry's plain extension, never a
+    // pattern.
+    void filterSwitchInSaveDialog() {
+        QObject owner;
+        platform::TSaveDialog dialog(&owner);
+        dialog.Filter = kLcmFilter;
+        dialog.FilterIndex = 2;
+        dialog.FileName = fixtures::Encoded(dir_.filePath("picture.txt"));
+        QString shownAfterSwitch;
+        fixtures::WhenModal([&](QWidget* modal) {
+            auto* types = modal->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (types && name) {
+                PickEntry(types, 0);
+                shownAfterSwitch = name->text();
+            }
+            modal->close();
+        });
+        QVERIFY(!dialog.Execute());
+        QCOMPARE(shownAfterSwitch, QStringLiteral("picture.lcm"));
+    }
+
+    void listing_data() {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QStringList>("listed");
+        // Whatever the case of the extension, as on the filter's home system.
+        QTest::newRow("Bitmap[*.bmp]") << 1 << QStringList{"Mixed.Bmp", "UPPER.BMP", "lower.bmp"};
+        // Every file, a name without a dot included.
+        QTest::newRow("Any File[*.*]") << 2
+                                       << QStringList{"Mixed.Bmp", "UPPER.BMP", "lower.bmp", "no-dot", "other.txt"};
+    }
+
+    void listing() {
+        QFETCH(int, entry);
+        QFETCH(QStringList, listed);
+        QTemporaryDir folder;
+        for (const char* name : {"lower.bmp", "UPPER.BMP", "Mixed.Bmp", "other.txt", "no-dot"}) {
+            QVERIFY(fixtures::Write(folder.filePath(QString::fromLatin1(name)), "x"));
+        }
+        QObject owner;
+        platform::TOpenDialog dialog(&owner);
+        dialog.Filter = kBitmapFilter;
+        dialog.FilterIndex = entry;
+        dialog.FileName = fixtures::Encoded(folder.filePath("lower.bmp"));
+        QStringList shown;
+        fixtures::WhenModal([&](QWidget* modal) {
+            auto* view = modal->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            // The folder is read in the background; wait until all it should list is in.
+            const auto rows = [&] { return view->model()->rowCount(view->rootIndex()); };
+            if (view && QTest::qWaitFor([&] { return rows() >= listed.size(); })) {
+                for (int row = 0; row < rows(); ++row) {
+                    shown << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                }
+            }
+            modal->close();
+        });
+        QVERIFY(!dialog.Execute());
+        shown.sort();
+        QCOMPARE(shown, listed);
     }
 
     void fileDialogLimit_data() {
