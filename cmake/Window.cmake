@@ -31,8 +31,6 @@ add_library(dotforge_platform STATIC
     platform/Graphics.cpp
     platform/StdCtrls.cpp
     platform/WinApi.cpp
-    platform/Forms.h
-    platform/StdCtrls.h
 )
 set_target_properties(dotforge_platform PROPERTIES AUTOMOC ON)
 target_include_directories(dotforge_platform PUBLIC ${PROJECT_SOURCE_DIR})
@@ -52,7 +50,7 @@ target_link_libraries(dotforge_entry PUBLIC dotforge_platform)
 add_executable(dotforge)
 target_link_libraries(dotforge PRIVATE dotforge_entry dotforge_main)
 set_source_files_properties(resources/dotforge.xpm PROPERTIES QT_RESOURCE_ALIAS MAINICON)
-qt_add_resources(dotforge dotforge_icon PREFIX "/" FILES resources/dotforge.xpm)
+qt_add_resources(dotforge mainicon PREFIX "/" FILES resources/dotforge.xpm)
 # Both programs land at the top of the build folder.
 set_target_properties(dotforge PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
@@ -95,7 +93,6 @@ if(DOTFORGE_BUILD_TESTS)
     # The real entry routine with stand-in windows that fail on demand, run by tst_startup.
     add_executable(dotforge_failing_start tests/window/failing_forms.cpp)
     target_link_libraries(dotforge_failing_start PRIVATE dotforge_entry dotforge_platform)
-    target_include_directories(dotforge_failing_start PRIVATE ${PROJECT_BINARY_DIR}/generated)
     dotforge_window_test(tst_startup)
     target_compile_definitions(tst_startup PRIVATE DOTFORGE_FAILING_START="$<TARGET_FILE:dotforge_failing_start>")
     add_dependencies(tst_startup dotforge_failing_start)
