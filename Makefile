@@ -13,7 +13,7 @@ build: setup configure
 	cmake --build --preset default
 
 run: build
-	./build/dotforge-cli --help
+	./build/dotforge
 
 test: build
 	ctest --preset default

@@ -13,6 +13,8 @@ packages=(
     fonts-wqy-microhei
     # running and testing the window headless and under tools
     xvfb xauth xdotool valgrind util-linux
+    # the README's screenshots (scripts/screenshots.sh): a window manager for the title bars, and a grabber
+    openbox imagemagick
     # fuzzing and sanitizers
     clang-14 libclang-rt-14-dev
     # benchmarks

@@ -1,0 +1,27 @@
+// Fonts and colours as the window designs give them: a face with its character height in pixels, and
+// plain RGB colours.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+namespace platform {
+
+inline const QColor clNavy{0, 0, 128};
+inline const QColor clMaroon{128, 0, 0};
+inline const QColor clGreen{0, 128, 0};
+inline const QColor clBlack{0, 0, 0};
+inline const QColor clBlue{0, 0, 255};
+inline const QColor clOlive{128, 128, 0};
+
+// "MS Sans Serif" at the given character height in pixels. The face is rarely installed outside its home
+// system, so the desktop's sans-serif stands in at the same pixel height; Chinese text falls back per
+// character to an installed CJK face.
+QFont SansSerif(int pixelHeight, bool bold = false, bool underline = false);
+
+// The colour a control draws its text in, whatever kind of control it is.
+void SetFontColor(QWidget* control, const QColor& color);
+
+} // namespace platform

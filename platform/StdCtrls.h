@@ -1,0 +1,81 @@
+// The standard controls: push button, static text, the static text that acts as a link, and the editable
+// drop-down combo box.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace platform {
+
+class TButton : public QPushButton {
+    Q_OBJECT
+public:
+    TButton(QWidget* parent, const QString& caption);
+
+    // When not mrNone, a click also gives the button's window this modal result.
+    int ModalResult = 0;
+
+protected:
+    // Enter presses the focused button, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+enum class TBevelKind { bkNone, bkTile };
+
+// Text that takes no keyboard focus. Shown as plain text: a path is never read as markup or mnemonics.
+class TStaticText : public QLabel {
+    Q_OBJECT
+public:
+    TStaticText(QWidget* parent, const QString& caption = {});
+
+    // When on, the control takes the size of its text whenever the text changes.
+    void SetAutoSize(bool on);
+    void SetBevelKind(TBevelKind kind);
+    void SetCaption(const QString& caption);
+    QString Caption() const { return text(); }
+
+private:
+    bool autoSize_ = false;
+};
+
+// A static text that reports a click: pressed and released over it with the left button.
+class TLabel : public TStaticText {
+    Q_OBJECT
+public:
+    using TStaticText::TStaticText;
+
+signals:
+    void Click();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+// A drop-down list with an editable text field. Typing selects the first item that begins with the typed
+// text (any case) and completes the rest, selected; editing that leaves no item selected, such as deleting
+// with Backspace, sets the selection index to -1 and keeps the text as it stands.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    TComboBox(QWidget* parent, const QStringList& items);
+
+    int ItemIndex() const { return currentIndex(); }
+    void SetItemIndex(int index);
+    bool DroppedDown() const;
+    void SetDroppedDown(bool dropped);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void TextEdited(const QString& before, int selectedBefore);
+    void SelectKeepingText(int index);
+};
+
+} // namespace platform

@@ -1,0 +1,199 @@
+// The real program in a real X server, driven by real key presses: Xvfb runs the display, xdotool types.
+// A person's session from start to end: choose the source by typing its path into the file dialog, pick
+// the output format, convert, read the success box, quit. And every keyboard route that ends the program.
+#include "fixtures.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+// How long any single step may take before the test gives up on it; a step normally takes milliseconds.
+constexpr int kStepLimitMs = 20000;
+
+} // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+private:
+    QProcess server_;
+    QString display_;
+    QString xdotool_;
+    QTemporaryDir dir_;
+
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display_);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        // No desktop's theme or native dialogs: the program's own look and Qt's own file dialog.
+        environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+        environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        environment.remove(QStringLiteral("DESKTOP_SESSION"));
+        return environment;
+    }
+
+    // Runs xdotool; its standard output, or nothing when it failed or took too long.
+    std::optional<QString> Xdotool(const QStringList& arguments) {
+        QProcess tool;
+        tool.setProcessEnvironment(Environment());
+        tool.start(xdotool_, arguments);
+        if (!tool.waitForFinished(kStepLimitMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+            tool.kill();
+            tool.waitForFinished();
+            return {};
+        }
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+
+    // The visible windows whose title is exactly `title`. xdotool matches titles without regard to case, and
+    // the program's boxes are titled "dotforge" while its window is "Dotforge", so each match is checked.
+    QStringList Windows(const QString& title) {
+        QProcess search;
+        search.setProcessEnvironment(Environment());
+        search.start(xdotool_, {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)});
+        search.waitForFinished(kStepLimitMs);
+        QStringList exact;
+        for (const QString& id : QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+            if (Xdotool({"getwindowname", id}) == title) {
+                exact << id;
+            }
+        }
+        return exact;
+    }
+
+    // The id of the window titled `title`, once it is up; empty if it never comes.
+    QString WaitForWindow(const QString& title) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kStepLimitMs) {
+            const QStringList found = Windows(title);
+            if (!found.isEmpty()) {
+                return found.front();
+            }
+            QThread::msleep(20);
+        }
+        return {};
+    }
+
+    bool WaitUntilGone(const QString& title) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kStepLimitMs) {
+            if (Windows(title).isEmpty()) {
+                return true;
+            }
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    // Gives a window the keyboard focus, as a click on it would. The server runs without a window manager,
+    // so nothing else hands the focus to a window that comes up.
+    bool Focus(const QString& window) { return Xdotool({"windowfocus", "--sync", window}).has_value(); }
+
+    bool Keys(const QStringList& keys) { return Xdotool(QStringList{"key", "--delay", "30"} + keys).has_value(); }
+
+    bool Type(const QString& text) { return Xdotool({"type", "--delay", "20", text}).has_value(); }
+
+    void Start(QProcess& program) {
+        program.setProcessEnvironment(Environment());
+        program.setWorkingDirectory(dir_.path());
+        program.start(QStringLiteral(DOTFORGE_PROGRAM), {});
+        QVERIFY2(program.waitForStarted(kStepLimitMs), "build/dotforge does not start");
+    }
+
+    void Finish(QProcess& program) {
+        QVERIFY2(program.waitForFinished(kStepLimitMs), "the program is still running");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        xdotool_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        QVERIFY2(!xvfb.isEmpty() && !xdotool_.isEmpty(), "Xvfb and xdotool are needed; scripts/setup.sh installs them");
+
+        // The server picks a free display itself and writes its number once it accepts clients.
+        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        QVERIFY(server_.waitForStarted(kStepLimitMs));
+        QString number;
+        while (!number.contains(u'\n') && server_.waitForReadyRead(kStepLimitMs)) {
+            number += QString::fromLatin1(server_.readAllStandardOutput());
+        }
+        QVERIFY2(number.contains(u'\n'), "Xvfb did not come up");
+        display_ = u':' + number.trimmed();
+    }
+
+    void cleanupTestCase() {
+        server_.terminate();
+        server_.waitForFinished(kStepLimitMs);
+    }
+
+    void chooseConvertAndQuit() {
+        const QString source = dir_.filePath(QStringLiteral("typed picture.bmp"));
+        const QString target = dir_.filePath(QStringLiteral("typed picture.lcm"));
+        QVERIFY(fixtures::Write(source, fixtures::Bmp(3, 2, {1, 2, 3, 4, 5, 6})));
+
+        QProcess program;
+        Start(program);
+        const QString main = WaitForWindow(QStringLiteral("Dotforge"));
+        QVERIFY2(!main.isEmpty(), "the main window did not come up");
+        QVERIFY(Focus(main));
+
+        // Ctrl+S opens the source dialog; the path is typed into its name field.
+        QVERIFY(Keys({"ctrl+s"}));
+        const QString dialog = WaitForWindow(QStringLiteral("Open"));
+        QVERIFY2(!dialog.isEmpty(), "the open dialog did not come up");
+        QVERIFY(Focus(dialog));
+        QVERIFY(Type(source));
+        QVERIFY(Keys({"Return"}));
+        QVERIFY2(WaitUntilGone(QStringLiteral("Open")), "the open dialog stayed open");
+        QVERIFY(Focus(main));
+
+        // From Source_B three tabs reach Output_CB; "b" completes to Binary. Alt+C converts.
+        QVERIFY(Keys({"Tab", "Tab", "Tab", "b", "alt+c"}));
+        const QString box = WaitForWindow(QStringLiteral("dotforge"));
+        QVERIFY2(!box.isEmpty(), "the success box did not come up");
+        QCOMPARE(fixtures::Read(target), QByteArray("\x01\x02\x03\x04\x05\x06"));
+        QCOMPARE(fixtures::Read(source), fixtures::Bmp(3, 2, {1, 2, 3, 4, 5, 6}));
+
+        QVERIFY(Focus(box));
+        QVERIFY(Keys({"Return"}));
+        QVERIFY2(WaitUntilGone(QStringLiteral("dotforge")), "the success box stayed open");
+        QVERIFY(Focus(main));
+        QVERIFY(Keys({"ctrl+x"}));
+        Finish(program);
+    }
+
+    void quitRoutes_data() {
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("Ctrl+X") << QStringList{"ctrl+x"};
+        QTest::newRow("Exit_BB by Tab and Space") << QStringList{"Tab", "Tab", "Tab", "Tab", "Tab", "space"};
+        QTest::newRow("Exit_BB by Tab and Enter") << QStringList{"Tab", "Tab", "Tab", "Tab", "Tab", "Return"};
+        QTest::newRow("File menu, last item") << QStringList{"alt+f", "Up", "Return"};
+    }
+
+    void quitRoutes() {
+        QFETCH(QStringList, keys);
+        QProcess program;
+        Start(program);
+        const QString main = WaitForWindow(QStringLiteral("Dotforge"));
+        QVERIFY2(!main.isEmpty(), "the main window did not come up");
+        QVERIFY(Focus(main));
+        QVERIFY(Keys(keys));
+        Finish(program);
+    }
+};
+
+QTEST_GUILESS_MAIN(EndToEndTest)
+#include "tst_endtoend.moc"
