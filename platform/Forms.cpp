@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -245,6 +246,10 @@ int TApplication::Run() {
         return 0;
     }
     mainForm_->show();
+    if (qEnvironmentVariableIsSet("DOTFORGE_QUIT_WHEN_SHOWN")) {
+        // For start-up measurements (bench/startup.sh): leave as soon as the shown window has been handled.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
     return QApplication::exec();
 }
 
