@@ -115,14 +115,7 @@ TEST(MonoPages, EveryWidthAndHeightMatchesThePixelRule) {
     };
     for (const int width : {1, 2, 15, 16, 17, 31, 32, 33, 47, 100, 303, 319, 320}) {
         for (const int height : {1, 7, 8, 9, 15, 16, 17, 100, 193, 199, 200}) {
-            PixelBuffer.fill(255);
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    PixelBuffer[static_cast<std::size_t>(y * width + x)] = index(x, y);
-                }
-            }
-            ImageWidth = width;
-            ImageHeight = height;
+            SetPicture(width, height, index);
             ModuleData.fill(0xAA);
             LayOut(1);
             ASSERT_EQ(DataSize, PagesFor(height) * width);
