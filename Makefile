@@ -20,3 +20,20 @@ test: build
 
 clean:
 	rm -rf build build-*
+
+# ---- Hostile input and faults. Not part of `test`: CI calls what it can afford of these.
+.PHONY: fuzz fuzz-smoke fuzz-build
+
+# Seconds per fuzz target: a few minutes for `fuzz`, a short sanity run for `fuzz-smoke`.
+FUZZ_SECONDS ?= 180
+FUZZ_SMOKE_SECONDS ?= 20
+
+fuzz-build: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+
+fuzz: fuzz-build
+	./scripts/fuzz.sh $(FUZZ_SECONDS)
+
+fuzz-smoke: fuzz-build
+	./scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
