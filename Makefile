@@ -22,7 +22,7 @@ clean:
 	rm -rf build build-*
 
 # ---- Hostile input and faults. Not part of `test`: CI calls what it can afford of these.
-.PHONY: fuzz fuzz-smoke fuzz-build
+.PHONY: fuzz fuzz-smoke fuzz-build test-asan
 
 # Seconds per fuzz target: a few minutes for `fuzz`, a short sanity run for `fuzz-smoke`.
 FUZZ_SECONDS ?= 180
@@ -37,3 +37,9 @@ fuzz: fuzz-build
 
 fuzz-smoke: fuzz-build
 	./scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, halting on the first report.
+test-asan: setup
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
