@@ -22,7 +22,7 @@ clean:
 	rm -rf build build-*
 
 # ---- Hostile input and faults. Not part of `test`: CI calls what it can afford of these.
-.PHONY: fuzz fuzz-smoke fuzz-build test-asan
+.PHONY: fuzz fuzz-smoke fuzz-build test-asan test-valgrind
 
 # Seconds per fuzz target: a few minutes for `fuzz`, a short sanity run for `fuzz-smoke`.
 FUZZ_SECONDS ?= 180
@@ -43,3 +43,7 @@ test-asan: setup
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# The real CLI, in every case of its tests, under valgrind's memcheck.
+test-valgrind: build
+	ctest --preset valgrind
