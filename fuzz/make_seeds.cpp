@@ -88,6 +88,15 @@ void WritePictures(Corpus& corpus) {
         corpus.Put(name, MakeBmp(spec));
     }
 
+    // Pixels far behind the headers, beyond what the file reader takes in at its first read.
+    for (const bool topDown : {false, true}) {
+        auto far = MakeBmp(Spec(40, topDown, 64, 64, 1));
+        const std::size_t offBits = 14 + 40 + 4;
+        far.insert(far.begin() + offBits, 70 * 1024, 0xEE);
+        dotforge::testing::Put32(far, 10, static_cast<std::uint32_t>(offBits + 70 * 1024));
+        corpus.Put(topDown ? "far-offset-topdown.bmp" : "far-offset.bmp", far);
+    }
+
     // Refused with the 256-colour message: other depths, compressions and header sizes.
     for (const std::uint16_t bits : {1, 4, 16, 24, 32}) {
         BmpSpec s = Small();

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace dotforge::testing {
@@ -120,6 +125,44 @@ TEST(SplitPathInvariants, HoldForEveryKindOfPath) {
         EXPECT_EQ(CheckSplitPath(path), "") << path.size() << " bytes: " << path.substr(0, 40);
     }
 }
+
+// ---- Every input a fuzzer once stopped on, kept in regressions/TARGET/ and replayed through that target's checks.
+
+std::vector<std::filesystem::path> RegressionFiles() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DOTFORGE_REGRESSIONS_DIR)) {
+        if (entry.is_regular_file() && entry.path().filename() != "README.md") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class Regressions : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(Regressions, HoldEveryInvariant) {
+    std::ifstream in(GetParam(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string target = GetParam().parent_path().filename().string();
+    if (target == "intake") {
+        EXPECT_EQ(CheckIntake(bytes), "");
+    } else if (target == "convert") {
+        EXPECT_EQ(CheckConversion(bytes), "");
+    } else if (target == "split_path") {
+        EXPECT_EQ(CheckSplitPath(std::string(bytes.begin(), bytes.end())), "");
+    } else {
+        FAIL() << "no fuzz target is called " << target;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, Regressions, ::testing::ValuesIn(RegressionFiles()), [](const auto& info) {
+    std::string name = info.param.parent_path().filename().string() + "_" + info.param.stem().string();
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+});
 
 // ---- The checks find what is broken.
 
