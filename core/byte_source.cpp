@@ -41,8 +41,11 @@ std::span<const std::uint8_t> SpanSource::Read(std::uint64_t offset, std::size_t
 }
 
 FileSource::FileSource(const std::string& path) {
+    // Opening a named pipe for reading waits for a writer, possibly forever, and opening a terminal could make
+    // it ours: open without waiting and without taking a terminal, then refuse all that is not a regular file.
+    // O_NONBLOCK changes nothing for the reads of a regular file.
     do {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd_ < 0 && errno == EINTR);
     struct stat info {};
     if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -19,12 +22,27 @@ struct Outcome {
     int status = -1;
     std::string out;
     std::string err;
+    long maxResidentKiB = 0;
 };
+
+// The command, with its options, that the CLI runs under: set for the run of these cases under valgrind, whose
+// errors and leaks then change the exit status and standard error that every case checks.
+std::vector<std::string> Wrapper() {
+    std::vector<std::string> words;
+    if (const char* wrapper = std::getenv("DOTFORGE_CLI_WRAPPER")) {
+        std::istringstream in(wrapper);
+        for (std::string word; in >> word;) {
+            words.push_back(word);
+        }
+    }
+    return words;
+}
 
 class Cli : public TempDirTest {
 protected:
     Outcome Run(const std::vector<std::string>& args) {
-        std::vector<std::string> all = {DOTFORGE_CLI_PATH};
+        std::vector<std::string> all = Wrapper();
+        all.push_back(DOTFORGE_CLI_PATH);
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) {
@@ -46,8 +64,10 @@ protected:
             return o;
         }
         int status = 0;
-        waitpid(pid, &status, 0);
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
         o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        o.maxResidentKiB = usage.ru_maxrss;
         o.out = Text(ReadFile(outPath));
         o.err = Text(ReadFile(errPath));
         return o;
@@ -128,6 +148,26 @@ TEST_F(Cli, TargetFailures) {
             EXPECT_EQ(o.err, target + ": " + message + "\n");
         }
     }
+}
+
+// A 10 MiB picture is refused from its headers alone: the CLI's memory does not grow with the file. The same
+// refusal of a small file is the measure.
+TEST_F(Cli, LargeFileIsRefusedInBoundedMemory) {
+    BmpSpec header;
+    header.rawWidth = 3200;
+    header.rawHeight = 3277;
+    auto large = MakeBmp(header);
+    large.resize(14 + 40 + 1024 + 3200 * 3277, 0x5A);
+    WriteFile(Path("large.bmp"), large);
+    WriteFile(Path("small.bmp"), MakeBmp(Picture(400, 100)));
+    const Outcome small = Run({"-o", Path("small.lcm"), Path("small.bmp")});
+    const Outcome o = Run({"-o", Path("large.lcm"), Path("large.bmp")});
+    EXPECT_EQ(small.status, 1);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, Path("large.bmp") + ": 圖形大小超過 320 x 200!!\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("large.lcm")));
+    EXPECT_LT(o.maxResidentKiB - small.maxResidentKiB, 4 * 1024)
+        << "peak memory " << o.maxResidentKiB << " KiB against " << small.maxResidentKiB << " KiB";
 }
 
 TEST_F(Cli, RefusalsAndLoaderFailuresUseTheWindowsTexts) {

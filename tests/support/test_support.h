@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace dotforge::testing {
@@ -50,7 +51,9 @@ protected:
                 c = '_';
             }
         }
-        dir = std::filesystem::temp_directory_path() / ("dotforge-test-" + name);
+        // The process id keeps runs apart that share the machine: two checkouts testing at once, or the same
+        // case registered twice (the CLI's cases also run under valgrind) in one parallel ctest run.
+        dir = std::filesystem::temp_directory_path() / ("dotforge-test-" + name + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         SourceFileName.clear();

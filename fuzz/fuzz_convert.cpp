@@ -1,0 +1,11 @@
+// Fuzz target: the whole convert path from arbitrary source bytes, for both modules and all three formats.
+#include "support/conversion_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string broken = dotforge::testing::CheckConversion({data, size});
+    if (!broken.empty()) {
+        std::fprintf(stderr, "conversion invariant broken: %s\n", broken.c_str());
+        __builtin_trap();
+    }
+    return 0;
+}

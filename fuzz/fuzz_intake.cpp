@@ -1,0 +1,11 @@
+// Fuzz target: the BMP reader and the intake on arbitrary bytes, from memory and through the file reader.
+#include "support/conversion_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string broken = dotforge::testing::CheckIntake({data, size});
+    if (!broken.empty()) {
+        std::fprintf(stderr, "intake invariant broken: %s\n", broken.c_str());
+        __builtin_trap();
+    }
+    return 0;
+}

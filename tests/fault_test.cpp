@@ -1,0 +1,403 @@
+// Faults around the convert command with real files: sources that vanish or cannot be read, headers that lie
+// through the file reader, files far larger than any picture, and targets that are the source under another name.
+#include "core/byte_source.h"
+#include "core/convert.h"
+#include "core/errors.h"
+#include "core/intake.h"
+#include "core/state.h"
+#include "support/bmp_writer.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dotforge::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How one run of the command ended: the boxes the user saw and the loader's failure, if one was raised.
+struct Ending {
+    std::vector<std::string> events;
+    std::string failure;
+    bool operator==(const Ending&) const = default;
+};
+
+void PrintTo(const Ending& e, std::ostream* os) {
+    *os << "{";
+    for (const std::string& event : e.events) {
+        *os << " [" << event << "]";
+    }
+    *os << " failure '" << e.failure << "' }";
+}
+
+Ending RunCommand(std::int32_t module, std::int32_t format) {
+    RecordingReporter ui;
+    Ending ending;
+    try {
+        ConvertCommand(ui, module, format);
+    } catch (const Exception& failure) {
+        ending.failure = failure.Message();
+    }
+    ending.events = ui.events;
+    return ending;
+}
+
+Ending Failure(const std::string& message) {
+    return {{}, message};
+}
+Ending Shown(Message message) {
+    return {Error(message), ""};
+}
+
+// Root reads and writes through file permissions, and CI runs as root: run the work in a child process that
+// has given up root. Empty when this machine does not let it give root up.
+std::optional<bool> WithoutPrivileges(const std::function<bool()>& work) {
+    const pid_t child = fork();
+    if (child < 0) {
+        return std::nullopt;
+    }
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0 || geteuid() == 0)) {
+            _exit(3);
+        }
+        _exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 3) {
+        return std::nullopt;
+    }
+    return WEXITSTATUS(status) == 0;
+}
+
+const std::vector<std::uint8_t> kOldTarget = {'o', 'l', 'd', '\r', '\n', 0, 0xFF};
+
+BmpSpec Small() {
+    BmpSpec s;
+    s.width = 4;
+    s.height = 4;
+    return s;
+}
+
+// ---- Sources that cannot be opened for reading: the loader's message, and the target as it was.
+
+struct SourceFault {
+    const char* name;
+    std::function<std::string(const fs::path& dir)> make; // makes the source and returns its path
+    bool unprivileged = false;                            // the fault exists only for a user without root
+};
+void PrintTo(const SourceFault& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SourceFaults : public TempDirTest, public ::testing::WithParamInterface<SourceFault> {};
+
+TEST_P(SourceFaults, RaiseTheOpenFailureAndLeaveTheTarget) {
+    // Everyone may reach the folder and write the target, so that only the source's fault can stop the command.
+    fs::permissions(dir, fs::perms::all);
+    SourceFileName = GetParam().make(dir);
+    TargetFileName = (dir / "target.lcm").string();
+    WriteFile(TargetFileName, kOldTarget);
+    fs::permissions(TargetFileName, fs::perms::all);
+
+    const Ending expected = Failure("Cannot open file " + SourceFileName);
+    if (GetParam().unprivileged) {
+        const std::optional<bool> matched = WithoutPrivileges([&] { return RunCommand(0, 2) == expected; });
+        if (!matched) {
+            GTEST_SKIP() << "cannot give up root here, and root reads any file";
+        }
+        EXPECT_TRUE(*matched) << "the command did not end with '" << expected.failure << "' alone";
+    } else {
+        EXPECT_EQ(RunCommand(0, 2), expected);
+    }
+    EXPECT_EQ(ReadFile(TargetFileName), kOldTarget);
+}
+
+std::string WrittenSource(const fs::path& dir) {
+    const fs::path path = dir / "pic.bmp";
+    WriteFile(path, MakeBmp(Small()));
+    return path.string();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SourceFaults,
+    ::testing::Values(SourceFault{"DeletedAfterChoosing",
+                                  [](const fs::path& dir) {
+                                      const std::string path = WrittenSource(dir);
+                                      fs::remove(path);
+                                      return path;
+                                  }},
+                      SourceFault{"Folder",
+                                  [](const fs::path& dir) {
+                                      fs::create_directory(dir / "pic.bmp");
+                                      return (dir / "pic.bmp").string();
+                                  }},
+                      SourceFault{"NamedPipeWithoutWriter",
+                                  [](const fs::path& dir) {
+                                      const std::string path = (dir / "pic.bmp").string();
+                                      EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
+                                      return path;
+                                  }},
+                      SourceFault{"EndlessDevice", [](const fs::path&) { return std::string("/dev/zero"); }},
+                      SourceFault{"DanglingLink",
+                                  [](const fs::path& dir) {
+                                      fs::create_symlink(dir / "gone.bmp", dir / "pic.bmp");
+                                      return (dir / "pic.bmp").string();
+                                  }},
+                      SourceFault{"NoReadPermission",
+                                  [](const fs::path& dir) {
+                                      const std::string path = WrittenSource(dir);
+                                      fs::permissions(path, fs::perms::owner_write | fs::perms::group_write |
+                                                                fs::perms::others_write);
+                                      return path;
+                                  },
+                                  true},
+                      SourceFault{"FolderWithoutSearchPermission",
+                                  [](const fs::path& dir) {
+                                      fs::create_directory(dir / "locked");
+                                      WriteFile(dir / "locked" / "pic.bmp", MakeBmp(Small()));
+                                      fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::group_read |
+                                                                          fs::perms::others_read);
+                                      return (dir / "locked" / "pic.bmp").string();
+                                  },
+                                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Headers that lie, read through the file reader rather than from memory.
+
+struct Lie {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    Ending ending; // success when it names no failure and no box
+};
+void PrintTo(const Lie& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string kRead = "Stream read error";
+const std::string kInvalid = "Bitmap image is not valid";
+constexpr std::uint32_t kBfSize = 2, kBiSizeImage = 34;
+
+std::vector<std::uint8_t> Lying(void (*lie)(BmpSpec&)) {
+    BmpSpec s = Small();
+    lie(s);
+    return MakeBmp(s);
+}
+
+std::vector<std::uint8_t> WithField(std::vector<std::uint8_t> file, std::size_t at, std::uint32_t value) {
+    Put32(file, at, value);
+    return file;
+}
+
+// A real 8-bit picture of 4 x 10 pixels and one colour in exactly 100 bytes (two bytes of slack at the end).
+BmpSpec HundredByteSpec() {
+    BmpSpec s;
+    s.width = 4;
+    s.height = 10;
+    s.colours = 1;
+    return s;
+}
+std::vector<std::uint8_t> HundredBytes(void (*lie)(BmpSpec&) = [](BmpSpec&) {}) {
+    BmpSpec s = HundredByteSpec();
+    lie(s);
+    auto file = MakeBmp(s);
+    file.resize(100, 0);
+    return file;
+}
+
+// The expected Binary output of a successful run: the colour module's straight copy of the indices.
+std::vector<std::uint8_t> Indices(const BmpSpec& spec) {
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) {
+            bytes.push_back(Pattern(x, y));
+        }
+    }
+    return bytes;
+}
+
+class LyingHeaders : public TempDirTest, public ::testing::WithParamInterface<Lie> {};
+
+TEST_P(LyingHeaders, EndWithTheirMessageThroughTheFileReader) {
+    SourceFileName = (dir / "lie.bmp").string();
+    WriteFile(SourceFileName, GetParam().file);
+    TargetFileName = (dir / "target.lcm").string();
+    WriteFile(TargetFileName, kOldTarget);
+
+    const Ending ending = RunCommand(0, 2);
+    if (GetParam().ending == Ending{}) {
+        EXPECT_EQ(ending, (Ending{Success(), ""}));
+        const BmpSpec spec = GetParam().file.size() == 100 ? HundredByteSpec() : Small();
+        EXPECT_EQ(ReadFile(TargetFileName), Indices(spec));
+    } else {
+        EXPECT_EQ(ending, GetParam().ending);
+        EXPECT_EQ(ReadFile(TargetFileName), kOldTarget);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, LyingHeaders,
+    ::testing::Values(
+        Lie{"WidthNearTwoToThe31", Lying([](BmpSpec& s) { s.rawWidth = 0x7FFFFFFF; }), Failure(kRead)},
+        Lie{"HeightNearTwoToThe31", Lying([](BmpSpec& s) { s.rawHeight = 0x7FFFFFFE; }), Failure(kRead)},
+        Lie{"TopDownHeightNearTwoToThe31", Lying([](BmpSpec& s) { s.rawHeight = -0x7FFFFFFF; }), Failure(kRead)},
+        Lie{"BothNearTwoToThe31", Lying([](BmpSpec& s) { s.rawWidth = s.rawHeight = 0x7FFFFFFF; }), Failure(kRead)},
+        Lie{"NegativeWidth", Lying([](BmpSpec& s) { s.rawWidth = -1; }), Failure(kInvalid)},
+        Lie{"HeightMinusTwoToThe31", Lying([](BmpSpec& s) { s.rawHeight = std::numeric_limits<std::int32_t>::min(); }),
+            Failure(kInvalid)},
+        Lie{"PixelOffsetPastTheEnd", Lying([](BmpSpec& s) { s.rawOffBits = 14 + 40 + 1024 + 16 + 1; }), Failure(kRead)},
+        Lie{"PixelOffsetFarPastTheEnd", Lying([](BmpSpec& s) { s.rawOffBits = 0xFFFFFFFF; }), Failure(kRead)},
+        Lie{"PixelOffsetInsideTheHeaders", Lying([](BmpSpec& s) { s.rawOffBits = 14 + 20; }), Failure(kInvalid)},
+        Lie{"ColourCountTwoToThe32MinusOne", Lying([](BmpSpec& s) { s.rawClrUsed = 0xFFFFFFFF; }), Failure(kInvalid)},
+        Lie{"FileSizeFieldZero", WithField(MakeBmp(Small()), kBfSize, 0), {}},
+        Lie{"FileSizeFieldTooSmall", WithField(MakeBmp(Small()), kBfSize, 20), {}},
+        // A 4 GiB claim over 100 real bytes: size fields that are only claims are ignored, dimensions and offsets
+        // that would need the missing bytes end the command before anything is allocated or read.
+        Lie{"FourGiBFileSizeFieldIn100Bytes", WithField(HundredBytes(), kBfSize, 0xFFFFFFFF), {}},
+        Lie{"FourGiBImageSizeFieldIn100Bytes", WithField(HundredBytes(), kBiSizeImage, 0xFFFFFFFF), {}},
+        Lie{"FourGiBOfPixelsIn100Bytes", HundredBytes([](BmpSpec& s) { s.rawWidth = s.rawHeight = 65536; }),
+            Failure(kRead)},
+        Lie{"FourGiBPixelOffsetIn100Bytes", HundredBytes([](BmpSpec& s) { s.rawOffBits = 0xFFFFFFF0; }),
+            Failure(kRead)},
+        Lie{"FourGiBOf24BitPixelsIn100Bytes",
+            [] {
+                BmpSpec s = Small();
+                s.bitCount = 24;
+                s.rawWidth = s.rawHeight = 65536;
+                auto file = MakeBmp(s);
+                file.resize(100, 0);
+                return file;
+            }(),
+            Shown(Message::NotEightBit)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Files far larger than a picture may be: refused for size after reading the headers alone.
+
+// Counts the bytes the reader asks for.
+class CountingSource final : public ByteSource {
+public:
+    explicit CountingSource(ByteSource& inner) : inner_(inner) {}
+    std::uint64_t Size() const override { return inner_.Size(); }
+    std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t length) override {
+        requested += length;
+        return inner_.Read(offset, length);
+    }
+    std::uint64_t requested = 0;
+
+private:
+    ByteSource& inner_;
+};
+
+struct Oversized {
+    const char* name;
+    std::int32_t width, height;
+    std::uint64_t fileSize; // made sparse where it is larger than what is written
+};
+void PrintTo(const Oversized& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OversizedFiles : public TempDirTest, public ::testing::WithParamInterface<Oversized> {};
+
+TEST_P(OversizedFiles, AreRefusedForSizeFromTheirHeadersAlone) {
+    BmpSpec spec;
+    spec.rawWidth = GetParam().width;
+    spec.rawHeight = GetParam().height;
+    SourceFileName = (dir / "big.bmp").string();
+    WriteFile(SourceFileName, MakeBmp(spec));
+    if (truncate(SourceFileName.c_str(), static_cast<off_t>(GetParam().fileSize)) != 0) {
+        GTEST_SKIP() << "this file system cannot hold a file of " << GetParam().fileSize << " bytes";
+    }
+    TargetFileName = (dir / "target.lcm").string();
+    WriteFile(TargetFileName, kOldTarget);
+
+    EXPECT_EQ(RunCommand(0, 0), Shown(Message::TooLarge));
+    EXPECT_EQ(ReadFile(TargetFileName), kOldTarget);
+
+    // No pixel is read to find that out: the reader asks for the headers and nothing else.
+    FileSource file(SourceFileName);
+    CountingSource counted(file);
+    RecordingReporter ui;
+    EXPECT_FALSE(LoadSourceImage(ui, counted));
+    EXPECT_LE(counted.requested, 14u + 40u + 4u);
+}
+
+constexpr std::uint64_t kTable = 14 + 40 + 1024;
+
+INSTANTIATE_TEST_SUITE_P(Files, OversizedFiles,
+                         ::testing::Values(Oversized{"TenMebibytesOfPixels", 3200, 3277, kTable + 3200ull * 3277},
+                                           Oversized{"TenMebibytesTopDown", 3200, -3277, kTable + 3200ull * 3277},
+                                           Oversized{"SparseFourGiBFile", 65536, 65536, kTable + 65536ull * 65536}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A target that is the source under another name: the source is read whole before the target is cut.
+
+struct Alias {
+    const char* name;
+    std::string (*make)(const fs::path& source); // returns the target's path
+};
+void PrintTo(const Alias& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TargetAliases : public TempDirTest, public ::testing::WithParamInterface<std::tuple<Alias, std::int32_t>> {};
+
+TEST_P(TargetAliases, OutputIsCorrect) {
+    const auto& [alias, format] = GetParam();
+    BmpSpec spec;
+    spec.width = 37;
+    spec.height = 11;
+    const auto source = MakeBmp(spec);
+    SourceFileName = (dir / "pic.bmp").string();
+    WriteFile(SourceFileName, source);
+    TargetFileName = alias.make(SourceFileName);
+
+    // The same conversion from memory.
+    SpanSource bytes(source);
+    RecordingReporter memoryUi;
+    ASSERT_TRUE(LoadSourceImage(memoryUi, bytes));
+    LayOut(1);
+    MemoryStream expected;
+    WriteOutput(expected, format);
+
+    EXPECT_EQ(RunCommand(1, format), (Ending{Success(), ""}));
+    EXPECT_EQ(ReadFile(SourceFileName), expected.Bytes()) << "the source itself holds the output";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, TargetAliases,
+    ::testing::
+        Combine(
+            ::testing::
+                Values(Alias{"SamePath", [](const fs::path& s) { return s.string(); }},
+                       Alias{"ThroughParentFolder",
+                             [](const fs::path& s) {
+                                 fs::create_directory(s.parent_path() / "sub");
+                                 return (s.parent_path() / "sub" / ".." / s.filename()).string();
+                             }},
+                       Alias{
+                           "SymbolicLink",
+                           [](const fs::path& s) {
+                               fs::create_symlink(s, s.parent_path() / "alias");
+                               return (s.parent_path() / "alias").string();
+                           }},
+                       Alias{
+                           "HardLink",
+                           [](const fs::path& s) {
+                               fs::create_hard_link(s, s.parent_path() / "alias");
+                               return (s.parent_path() / "alias").string();
+                           }}),
+            ::testing::Values(0, 1, 2)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "Format" + std::to_string(std::get<1>(info.param));
+    });
+
+} // namespace
+} // namespace dotforge::testing
