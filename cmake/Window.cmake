@@ -86,14 +86,31 @@ if(DOTFORGE_BUILD_TESTS)
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_PLATFORMTHEME=;LC_ALL=C.UTF-8")
     endfunction()
 
-    dotforge_window_test(tst_mainform)
-    dotforge_window_test(tst_aboutbox)
-    dotforge_window_test(tst_platform)
+    # The offscreen window tests again under valgrind's memcheck, labelled so that `make test` leaves them out
+    # and `make test-valgrind` runs them: no error and no definite leak. Qt's regular expressions run without
+    # their JIT there, whose generated code memcheck cannot follow.
+    find_program(VALGRIND_COMMAND valgrind)
+    function(dotforge_window_test_under_valgrind name)
+        if(VALGRIND_COMMAND AND NOT DOTFORGE_SANITIZE)
+            add_test(NAME valgrind.window.${name}
+                COMMAND ${VALGRIND_COMMAND} --quiet --error-exitcode=99 --leak-check=full
+                        --errors-for-leak-kinds=definite --show-leak-kinds=definite
+                        --suppressions=${PROJECT_SOURCE_DIR}/tests/valgrind.supp $<TARGET_FILE:${name}>)
+            set_tests_properties(valgrind.window.${name} PROPERTIES LABELS valgrind TIMEOUT 600
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_PLATFORMTHEME=;LC_ALL=C.UTF-8;QT_ENABLE_REGEXP_JIT=0")
+        endif()
+    endfunction()
+
+    foreach(name tst_mainform tst_aboutbox tst_platform)
+        dotforge_window_test(${name})
+        dotforge_window_test_under_valgrind(${name})
+    endforeach()
 
     # The real entry routine with stand-in windows that fail on demand, run by tst_startup.
     add_executable(dotforge_failing_start tests/window/failing_forms.cpp)
     target_link_libraries(dotforge_failing_start PRIVATE dotforge_entry dotforge_platform)
     dotforge_window_test(tst_startup)
+    dotforge_window_test_under_valgrind(tst_startup)
     target_compile_definitions(tst_startup PRIVATE DOTFORGE_FAILING_START="$<TARGET_FILE:dotforge_failing_start>")
     add_dependencies(tst_startup dotforge_failing_start)
 
