@@ -38,10 +38,12 @@ public:
     bool failed = false;
 };
 
-bool ToStandardOutput(const std::optional<std::string>& output) { return output && *output == "-"; }
+bool ToStandardOutput(const std::optional<std::string>& output) {
+    return output && *output == "-";
+}
 
-void ConvertOne(ConsoleReporter& ui, const std::string& source, const std::optional<std::string>& output,
-                int module, int format) {
+void ConvertOne(ConsoleReporter& ui, const std::string& source, const std::optional<std::string>& output, int module,
+                int format) {
     ui.source = source;
     ui.target = output ? *output : dotforge::DeriveTargetName(source);
     dotforge::SourceFileName = source;

@@ -18,7 +18,9 @@ std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
            static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
-std::int32_t I32(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
+std::int32_t I32(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::int32_t>(U32(b, at));
+}
 
 // Field offsets as the format's documentation names them (BITMAPFILEHEADER, BITMAPCOREHEADER,
 // BITMAPINFOHEADER; the V4 and V5 headers extend the info header and keep these fields where they are).

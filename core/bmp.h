@@ -12,9 +12,9 @@ struct BmpPicture {
     // True when the file holds an uncompressed picture of 8 bits per pixel; every other readable bitmap
     // (other depths, run-length or other compression, unknown header sizes, an empty file) is false.
     bool eightBit = false;
-    std::int32_t width = 0;  // pixels, never negative
-    std::int32_t height = 0; // rows, never negative, also for a top-down file
-    bool topDown = false;    // row 0 of the file is the top row
+    std::int32_t width = 0;        // pixels, never negative
+    std::int32_t height = 0;       // rows, never negative, also for a top-down file
+    bool topDown = false;          // row 0 of the file is the top row
     std::uint64_t pixelOffset = 0; // file offset of the first stored row
     std::uint64_t stride = 0;      // bytes per stored row, padded to a multiple of 4
 

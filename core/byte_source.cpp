@@ -57,7 +57,9 @@ FileSource::FileSource(const std::string& path) {
     size_ = static_cast<std::uint64_t>(info.st_size);
 }
 
-FileSource::~FileSource() { ::close(fd_); }
+FileSource::~FileSource() {
+    ::close(fd_);
+}
 
 std::span<const std::uint8_t> FileSource::Read(std::uint64_t offset, std::size_t length) {
     if (offset > size_ || length > size_ - offset || length > kWindowSize) {

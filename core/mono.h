@@ -6,7 +6,9 @@
 namespace dotforge {
 
 // Pages of eight rows that a picture of the given height needs, the last one possibly partial.
-constexpr std::int32_t PagesFor(std::int32_t height) { return height / 8 + (height % 8 != 0 ? 1 : 0); }
+constexpr std::int32_t PagesFor(std::int32_t height) {
+    return height / 8 + (height % 8 != 0 ? 1 : 0);
+}
 
 // Sets PageCount and overwrites all of ModuleData from PixelBuffer, ImageWidth and ImageHeight.
 void PackMonoPages();

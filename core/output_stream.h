@@ -43,7 +43,9 @@ private:
 // Collects the bytes in memory: for tests, fuzzing and benchmarks.
 class MemoryStream final : public OutputStream {
 public:
-    void Write(std::span<const std::uint8_t> bytes) override { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+    void Write(std::span<const std::uint8_t> bytes) override {
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    }
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
     std::string Text() const { return {bytes_.begin(), bytes_.end()}; }
     void Clear() { bytes_.clear(); }

@@ -8,7 +8,9 @@ constexpr std::size_t kMaxPath = 260;
 constexpr std::size_t kMaxComponent = 255;
 constexpr std::size_t kMaxDrive = 2;
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 std::size_t SequenceLength(unsigned char lead) {
     if (lead >= 0xF0 && lead < 0xF8) {
@@ -44,7 +46,9 @@ std::string_view Cut(std::string_view text, std::size_t limit) {
     return text.substr(0, end);
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 } // namespace
 

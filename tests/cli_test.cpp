@@ -100,8 +100,8 @@ TEST_F(Cli, EveryModuleAndFormatMatchesTheWindow) {
         std::int32_t module, format;
     };
     for (const Case& c : {Case{{}, 0, 0}, Case{{"-m", "color", "-f", "c"}, 0, 0}, Case{{"--format", "asm"}, 0, 1},
-                          Case{{"-f", "bin"}, 0, 2}, Case{{"-m", "mono"}, 1, 0}, Case{{"--module", "mono", "-f", "asm"}, 1, 1},
-                          Case{{"-m", "mono", "-f", "bin"}, 1, 2}}) {
+                          Case{{"-f", "bin"}, 0, 2}, Case{{"-m", "mono"}, 1, 0},
+                          Case{{"--module", "mono", "-f", "asm"}, 1, 1}, Case{{"-m", "mono", "-f", "bin"}, 1, 2}}) {
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"-o", Path("pic.out"), Path("pic.bmp")});
         const Outcome o = Run(args);
@@ -139,9 +139,9 @@ TEST_F(Cli, StandardOutput) {
 TEST_F(Cli, TargetFailures) {
     WriteFile(Path("pic.bmp"), MakeBmpFromRows({{1}}));
     std::filesystem::create_directory(Path("folder"));
-    for (const auto& [target, message] : {std::pair{Path("folder"), "檔案開啟失敗!!"},
-                                          std::pair{Path("none/x.lcm"), "檔案開啟失敗!!"},
-                                          std::pair{std::string("/dev/full"), "檔案寫入失敗!!"}}) {
+    for (const auto& [target, message] :
+         {std::pair{Path("folder"), "檔案開啟失敗!!"}, std::pair{Path("none/x.lcm"), "檔案開啟失敗!!"},
+          std::pair{std::string("/dev/full"), "檔案寫入失敗!!"}}) {
         for (const char* format : {"c", "asm", "bin"}) {
             const Outcome o = Run({"-f", format, "-o", target, Path("pic.bmp")});
             EXPECT_EQ(o.status, 1) << target;
@@ -180,9 +180,10 @@ TEST_F(Cli, RefusalsAndLoaderFailuresUseTheWindowsTexts) {
     struct Case {
         std::string source, message;
     };
-    for (const Case& c : {Case{Path("deep.bmp"), "請使用 256 色 Bitmap 圖形檔!!"}, Case{Path("short.bmp"), "Stream read error."},
-                          Case{Path("text.bmp"), "Bitmap image is not valid."}, Case{"", "Cannot open file "},
-                          Case{Path("folder"), "Cannot open file " + Path("folder") + "."}}) {
+    for (const Case& c :
+         {Case{Path("deep.bmp"), "請使用 256 色 Bitmap 圖形檔!!"}, Case{Path("short.bmp"), "Stream read error."},
+          Case{Path("text.bmp"), "Bitmap image is not valid."}, Case{"", "Cannot open file "},
+          Case{Path("folder"), "Cannot open file " + Path("folder") + "."}}) {
         const Outcome o = Run({"-o", Path("out.lcm"), c.source});
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.err, c.source + ": " + c.message + "\n");
@@ -191,9 +192,12 @@ TEST_F(Cli, RefusalsAndLoaderFailuresUseTheWindowsTexts) {
 }
 
 TEST_F(Cli, UsageErrors) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"-m", "grey", "a.bmp"}, {"-f", "hex", "a.bmp"}, {"--bogus", "a.bmp"},
-          {"-o", "x.lcm", "a.bmp", "b.bmp"}, {"-o"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"-m", "grey", "a.bmp"},
+                                                 {"-f", "hex", "a.bmp"},
+                                                 {"--bogus", "a.bmp"},
+                                                 {"-o", "x.lcm", "a.bmp", "b.bmp"},
+                                                 {"-o"}}) {
         const Outcome o = Run(args);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");

@@ -50,10 +50,10 @@ TEST_F(Convert, EveryModuleAndFormat) {
     const std::string colourAsm = "PIC    ; 2 x 2 (size: 4) \r\n\r\n       db 00h,FFh,0Ah,FFh";
     const std::string monoC = "const unsigned char PIC[2]={ /* 2 x 2 */ \r\n\r\n       0x03,0x00};  ";
     const std::string monoAsm = "PIC    ; 2 x 2 (size: 2) \r\n\r\n       db 03h,00h";
-    for (const Case& c : {Case{0, 0, colourC}, Case{0, 1, colourAsm}, Case{0, 2, std::string("\x00\xFF\x0A\xFF", 4)},
-                          Case{1, 0, monoC}, Case{1, 1, monoAsm}, Case{1, 2, std::string("\x03\x00", 2)},
-                          Case{-1, -1, monoAsm}, Case{0, -1, colourAsm}, Case{-1, 2, std::string("\x03\x00", 2)},
-                          Case{7, 5, monoAsm}}) {
+    for (const Case& c :
+         {Case{0, 0, colourC}, Case{0, 1, colourAsm}, Case{0, 2, std::string("\x00\xFF\x0A\xFF", 4)}, Case{1, 0, monoC},
+          Case{1, 1, monoAsm}, Case{1, 2, std::string("\x03\x00", 2)}, Case{-1, -1, monoAsm}, Case{0, -1, colourAsm},
+          Case{-1, 2, std::string("\x03\x00", 2)}, Case{7, 5, monoAsm}}) {
         EXPECT_EQ(Run(c.module, c.format), Success());
         EXPECT_EQ(Text(ReadFile(TargetFileName)), c.bytes) << "module " << c.module << ", format " << c.format;
     }
@@ -63,7 +63,9 @@ TEST_F(Convert, MonochromeBinaryWorkedExample) {
     BmpSpec spec;
     spec.width = 3;
     spec.height = 10;
-    spec.pixel = [](int x, int y) -> std::uint8_t { return x == 0 ? 0 : x == 1 ? (y == 0 ? 7 : 255) : (y == 9 ? 254 : 255); };
+    spec.pixel = [](int x, int y) -> std::uint8_t {
+        return x == 0 ? 0 : x == 1 ? (y == 0 ? 7 : 255) : (y == 9 ? 254 : 255);
+    };
     UseSource(MakeBmp(spec));
     UseTarget();
     EXPECT_EQ(Run(1, 2), Success());
@@ -124,12 +126,14 @@ TEST_F(Convert, RefusedOrUnreadableSourceLeavesTheTarget) {
         std::vector<std::string> events;
         std::string failure;
     };
-    for (const Case& c : {Case{"too wide", MakeBmp(tooWide), Error(Message::TooLarge), ""},
-                          Case{"24-bit", MakeBmp(deep), Error(Message::NotEightBit), ""},
-                          Case{"empty", {}, Error(Message::NotEightBit), ""},
-                          Case{"short", {'B', 'M', 1}, {}, "Stream read error"},
-                          Case{"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'}, {},
-                               "Bitmap image is not valid"}}) {
+    for (const Case& c :
+         {Case{"too wide", MakeBmp(tooWide), Error(Message::TooLarge), ""},
+          Case{"24-bit", MakeBmp(deep), Error(Message::NotEightBit), ""},
+          Case{"empty", {}, Error(Message::NotEightBit), ""}, Case{"short", {'B', 'M', 1}, {}, "Stream read error"},
+          Case{"text",
+               {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'},
+               {},
+               "Bitmap image is not valid"}}) {
         for (const bool targetExists : {true, false}) {
             UseSource(c.source);
             UseTarget();
@@ -201,7 +205,8 @@ TEST_F(Convert, ReadOnlyTargetStaysUnchanged) {
     UseTarget();
     const std::vector<std::uint8_t> existing = {'o', 'l', 'd'};
     WriteFile(TargetFileName, existing);
-    std::filesystem::permissions(TargetFileName, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+    std::filesystem::permissions(TargetFileName, std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
                                                      std::filesystem::perms::others_read);
     std::filesystem::permissions(dir, std::filesystem::perms::all);
     std::filesystem::permissions(SourceFileName, std::filesystem::perms::all);

@@ -37,7 +37,9 @@ struct Accepted {
     const char* name;
     BmpSpec spec;
 };
-void PrintTo(const Accepted& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Accepted& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AcceptedFiles : public ::testing::TestWithParam<Accepted> {};
 
@@ -61,22 +63,15 @@ BmpSpec Spec(std::uint32_t header, bool topDown, int width, int height, std::uin
 
 INSTANTIATE_TEST_SUITE_P(
     FormatTable, AcceptedFiles,
-    ::testing::Values(Accepted{"CoreHeader", Spec(12, false, 5, 4)},
-                      Accepted{"InfoHeaderBottomUp", Spec(40, false, 3, 7)},
-                      Accepted{"InfoHeaderTopDown", Spec(40, true, 3, 7)},
-                      Accepted{"Header52", Spec(52, false, 6, 2)},
-                      Accepted{"Header56TopDown", Spec(56, true, 6, 2)},
-                      Accepted{"V4Header", Spec(108, false, 9, 3)},
-                      Accepted{"V5HeaderTopDown", Spec(124, true, 9, 3)},
-                      Accepted{"LongerUnknownHeader", Spec(64, false, 2, 2)},
-                      Accepted{"ShortColourTable", Spec(40, false, 4, 4, 16)},
-                      Accepted{"OneColour", Spec(40, true, 4, 4, 1)},
-                      Accepted{"LargestPicture", Spec(40, false, 320, 200)},
-                      Accepted{"LargestTopDown", Spec(124, true, 320, 200)},
-                      Accepted{"WidestSingleRow", Spec(40, false, 320, 1)},
-                      Accepted{"TallestSingleColumn", Spec(12, false, 1, 200)},
-                      Accepted{"ZeroWidth", Spec(40, false, 0, 5)},
-                      Accepted{"ZeroHeight", Spec(40, false, 7, 0)}),
+    ::testing::Values(
+        Accepted{"CoreHeader", Spec(12, false, 5, 4)}, Accepted{"InfoHeaderBottomUp", Spec(40, false, 3, 7)},
+        Accepted{"InfoHeaderTopDown", Spec(40, true, 3, 7)}, Accepted{"Header52", Spec(52, false, 6, 2)},
+        Accepted{"Header56TopDown", Spec(56, true, 6, 2)}, Accepted{"V4Header", Spec(108, false, 9, 3)},
+        Accepted{"V5HeaderTopDown", Spec(124, true, 9, 3)}, Accepted{"LongerUnknownHeader", Spec(64, false, 2, 2)},
+        Accepted{"ShortColourTable", Spec(40, false, 4, 4, 16)}, Accepted{"OneColour", Spec(40, true, 4, 4, 1)},
+        Accepted{"LargestPicture", Spec(40, false, 320, 200)}, Accepted{"LargestTopDown", Spec(124, true, 320, 200)},
+        Accepted{"WidestSingleRow", Spec(40, false, 320, 1)}, Accepted{"TallestSingleColumn", Spec(12, false, 1, 200)},
+        Accepted{"ZeroWidth", Spec(40, false, 0, 5)}, Accepted{"ZeroHeight", Spec(40, false, 7, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Intake, BottomUpAndTopDownGiveTheSameBuffer) {
@@ -133,7 +128,9 @@ struct Refused {
     BmpSpec spec;
     Message message;
 };
-void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Refused& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RefusedFiles : public ::testing::TestWithParam<Refused> {};
 
@@ -170,24 +167,24 @@ BmpSpec Huge24Bit() {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FormatTable, RefusedFiles,
-    ::testing::Values(Refused{"OneBit", Depth(1), Message::NotEightBit},
-                      Refused{"FourBit", Depth(4), Message::NotEightBit},
-                      Refused{"SixteenBit", Depth(16), Message::NotEightBit},
-                      Refused{"TwentyFourBit", Depth(24), Message::NotEightBit},
-                      Refused{"ThirtyTwoBit", Depth(32), Message::NotEightBit},
-                      Refused{"DepthBeforeSize", Huge24Bit(), Message::NotEightBit},
-                      Refused{"OneBitTooLarge", Depth(1, 640, 480), Message::NotEightBit},
-                      Refused{"Rle8", Compressed(1), Message::NotEightBit},
-                      Refused{"BitFields", Compressed(3), Message::NotEightBit},
-                      Refused{"UnknownHeaderSize", HeaderOfSize(20), Message::NotEightBit},
-                      Refused{"TooWide", Spec(40, false, 321, 1), Message::TooLarge},
-                      Refused{"TooHigh", Spec(40, false, 1, 201), Message::TooLarge},
-                      Refused{"TooHighTopDown", Spec(40, true, 320, 201), Message::TooLarge},
-                      Refused{"FitsTheBufferButTooWide", Spec(40, false, 400, 100), Message::TooLarge},
-                      Refused{"CoreHeaderTooWide", Spec(12, false, 321, 2), Message::TooLarge}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FormatTable, RefusedFiles,
+                         ::testing::Values(Refused{"OneBit", Depth(1), Message::NotEightBit},
+                                           Refused{"FourBit", Depth(4), Message::NotEightBit},
+                                           Refused{"SixteenBit", Depth(16), Message::NotEightBit},
+                                           Refused{"TwentyFourBit", Depth(24), Message::NotEightBit},
+                                           Refused{"ThirtyTwoBit", Depth(32), Message::NotEightBit},
+                                           Refused{"DepthBeforeSize", Huge24Bit(), Message::NotEightBit},
+                                           Refused{"OneBitTooLarge", Depth(1, 640, 480), Message::NotEightBit},
+                                           Refused{"Rle8", Compressed(1), Message::NotEightBit},
+                                           Refused{"BitFields", Compressed(3), Message::NotEightBit},
+                                           Refused{"UnknownHeaderSize", HeaderOfSize(20), Message::NotEightBit},
+                                           Refused{"TooWide", Spec(40, false, 321, 1), Message::TooLarge},
+                                           Refused{"TooHigh", Spec(40, false, 1, 201), Message::TooLarge},
+                                           Refused{"TooHighTopDown", Spec(40, true, 320, 201), Message::TooLarge},
+                                           Refused{"FitsTheBufferButTooWide", Spec(40, false, 400, 100),
+                                                   Message::TooLarge},
+                                           Refused{"CoreHeaderTooWide", Spec(12, false, 321, 2), Message::TooLarge}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Intake, EmptyFileIsRefusedAsNotEightBit) {
     RecordingReporter ui;
@@ -201,11 +198,17 @@ struct Broken {
     std::vector<std::uint8_t> file;
     std::string message;
 };
-void PrintTo(const Broken& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Broken& c, std::ostream* os) {
+    *os << c.name;
+}
 
-std::vector<std::uint8_t> Bytes(const BmpSpec& spec) { return MakeBmp(spec); }
+std::vector<std::uint8_t> Bytes(const BmpSpec& spec) {
+    return MakeBmp(spec);
+}
 
-std::vector<std::uint8_t> BytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> BytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 std::vector<std::uint8_t> Truncated(const BmpSpec& spec, std::size_t keep) {
     auto file = MakeBmp(spec);
@@ -252,8 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"TwoPlanes", Bytes(With([](BmpSpec& s) { s.planes = 2; })), kInvalid},
         Broken{"NoPlanes", Bytes(With([](BmpSpec& s) { s.planes = 0; })), kInvalid},
         Broken{"NegativeWidth", Bytes(With([](BmpSpec& s) { s.rawWidth = -4; })), kInvalid},
-        Broken{"SmallestHeight", Bytes(With([](BmpSpec& s) { s.rawHeight = std::numeric_limits<std::int32_t>::min(); })),
-               kInvalid},
+        Broken{"SmallestHeight",
+               Bytes(With([](BmpSpec& s) { s.rawHeight = std::numeric_limits<std::int32_t>::min(); })), kInvalid},
         Broken{"ColourCount257", Bytes(With([](BmpSpec& s) { s.rawClrUsed = 257; })), kInvalid},
         Broken{"ColourCountAllOnes", Bytes(With([](BmpSpec& s) { s.rawClrUsed = 0xFFFFFFFF; })), kInvalid},
         Broken{"PixelsInsideTheHeaders", Bytes(With([](BmpSpec& s) { s.rawOffBits = 20; })), kInvalid},

@@ -35,7 +35,9 @@ std::string AsmListing() {
     return out.Text();
 }
 
-std::uint8_t Counting(std::size_t i) { return static_cast<std::uint8_t>(i); }
+std::uint8_t Counting(std::size_t i) {
+    return static_cast<std::uint8_t>(i);
+}
 
 TEST(Listings, ThreeBytes) {
     SetData(3, 1, 3, [](std::size_t i) { return std::uint8_t{std::array<std::uint8_t, 3>{0x12, 0xAB, 0xFF}[i]}; });
@@ -107,8 +109,8 @@ TEST(Listings, SizesLineEndsAndCharacters) {
         const std::size_t L = (N + 15) / 16;
         const std::size_t hc = ("const unsigned char PIC[" + std::to_string(n) + "]={ /* 320 x 200 */ ").size();
         const std::size_t ha = ("PIC    ; 320 x 200 (size: " + std::to_string(n) + ") ").size();
-        for (const auto& [text, expected] :
-             {std::pair{CArray(), N > 0 ? hc + 2 + 9 * L + 5 * N + 3 : hc + 2 + 4}, std::pair{AsmListing(), ha + 2 + 11 * L + 4 * N}}) {
+        for (const auto& [text, expected] : {std::pair{CArray(), N > 0 ? hc + 2 + 9 * L + 5 * N + 3 : hc + 2 + 4},
+                                             std::pair{AsmListing(), ha + 2 + 11 * L + 4 * N}}) {
             EXPECT_EQ(text.size(), expected) << "N = " << n;
             std::size_t lineEnds = 0;
             for (std::size_t i = 0; i < text.size(); ++i) {

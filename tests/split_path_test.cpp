@@ -13,7 +13,9 @@ struct SplitCase {
     PathParts parts;
     std::string target;
 };
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
@@ -34,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"DrivePath", "C:\\pics\\logo.bmp", {"C:", "\\pics\\", "logo", ".bmp"}, "C:\\pics\\logo.lcm"},
         SplitCase{"OnlyLastExtension", "/pics/a.b.bmp", {"", "/pics/", "a.b", ".bmp"}, "/pics/a.b.lcm"},
         SplitCase{"DottedFolderNoExtension", "/my.data/logo", {"", "/my.data/", "logo", ""}, "/my.data/logo.lcm"},
-        SplitCase{"NetworkPath", "\\\\server\\share\\pic.bmp", {"", "\\\\server\\share\\", "pic", ".bmp"},
+        SplitCase{"NetworkPath",
+                  "\\\\server\\share\\pic.bmp",
+                  {"", "\\\\server\\share\\", "pic", ".bmp"},
                   "\\\\server\\share\\pic.lcm"},
         SplitCase{"OnlyAnExtension", "/pics/.bmp", {"", "/pics/", "", ".bmp"}, "/pics/.lcm"},
         SplitCase{"Dot", "/pics/.", {"", "/pics/.", "", ""}, "/pics/..lcm"},

@@ -18,7 +18,7 @@ struct BmpSpec {
     std::uint16_t bitCount = 8;
     std::uint16_t planes = 1;
     std::uint32_t compression = 0;
-    std::uint32_t colours = 0; // colour count field; 0 means the full table of 2^bitCount entries
+    std::uint32_t colours = 0;   // colour count field; 0 means the full table of 2^bitCount entries
     std::uint8_t colourSeed = 0; // varies the colour table's contents, never the indices
     // Palette index of the pixel in column x of row y, row 0 the top row. Default: a pattern.
     std::function<std::uint8_t(int x, int y)> pixel;
@@ -31,7 +31,9 @@ struct BmpSpec {
 };
 
 // The default pixel pattern, distinct per position.
-inline std::uint8_t Pattern(int x, int y) { return static_cast<std::uint8_t>(x * 7 + y * 13 + 1); }
+inline std::uint8_t Pattern(int x, int y) {
+    return static_cast<std::uint8_t>(x * 7 + y * 13 + 1);
+}
 
 inline void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     b[at] = static_cast<std::uint8_t>(v);

@@ -25,8 +25,12 @@ public:
     std::vector<std::string> events;
 };
 
-inline std::vector<std::string> Success() { return {"beep", "info: 檔案轉換成功!!"}; }
-inline std::vector<std::string> Error(Message message) { return {"error: " + std::string(MessageText(message))}; }
+inline std::vector<std::string> Success() {
+    return {"beep", "info: 檔案轉換成功!!"};
+}
+inline std::vector<std::string> Error(Message message) {
+    return {"error: " + std::string(MessageText(message))};
+}
 
 inline std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -38,7 +42,9 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<std::
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+inline std::string Text(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 // A fresh, empty folder for each test, removed afterwards.
 class TempDirTest : public ::testing::Test {
