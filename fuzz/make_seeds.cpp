@@ -18,19 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using dotforge::testing::BmpSpec;
 using dotforge::testing::MakeBmp;
-
-BmpSpec Spec(std::uint32_t header, bool topDown, int width, int height, std::uint32_t colours = 0) {
-    BmpSpec s;
-    s.headerSize = header;
-    s.topDown = topDown;
-    s.width = width;
-    s.height = height;
-    s.colours = colours;
-    return s;
-}
+using dotforge::testing::MakeSpec;
 
 BmpSpec Small() {
-    return Spec(40, false, 4, 4);
+    return MakeSpec(40, false, 4, 4);
 }
 
 class Corpus {
@@ -65,7 +56,7 @@ void WritePictures(Corpus& corpus) {
                     corpus.Put("h" + std::to_string(header) + (topDown ? "-topdown-" : "-bottomup-") +
                                    std::to_string(w) + "x" + std::to_string(h) + "-c" + std::to_string(colours) +
                                    ".bmp",
-                               MakeBmp(Spec(header, topDown, w, h, colours)));
+                               MakeBmp(MakeSpec(header, topDown, w, h, colours)));
                 }
             }
         }
@@ -73,16 +64,16 @@ void WritePictures(Corpus& corpus) {
 
     // The limits, with one colour so that the largest files stay small.
     const std::pair<const char*, BmpSpec> limits[] = {
-        {"limit-320x200.bmp", Spec(40, false, 320, 200, 1)},
-        {"limit-320x200-topdown.bmp", Spec(124, true, 320, 200, 1)},
-        {"limit-core-320x200.bmp", Spec(12, false, 320, 200, 1)},
-        {"limit-321x1.bmp", Spec(40, false, 321, 1, 1)},
-        {"limit-1x201.bmp", Spec(40, false, 1, 201, 1)},
-        {"limit-400x100.bmp", Spec(40, false, 400, 100, 1)},
-        {"limit-0x5.bmp", Spec(40, false, 0, 5, 1)},
-        {"limit-7x0.bmp", Spec(40, false, 7, 0, 1)},
-        {"mono-3x10.bmp", Spec(40, false, 3, 10, 1)},
-        {"mono-16x9.bmp", Spec(40, true, 16, 9, 1)},
+        {"limit-320x200.bmp", MakeSpec(40, false, 320, 200, 1)},
+        {"limit-320x200-topdown.bmp", MakeSpec(124, true, 320, 200, 1)},
+        {"limit-core-320x200.bmp", MakeSpec(12, false, 320, 200, 1)},
+        {"limit-321x1.bmp", MakeSpec(40, false, 321, 1, 1)},
+        {"limit-1x201.bmp", MakeSpec(40, false, 1, 201, 1)},
+        {"limit-400x100.bmp", MakeSpec(40, false, 400, 100, 1)},
+        {"limit-0x5.bmp", MakeSpec(40, false, 0, 5, 1)},
+        {"limit-7x0.bmp", MakeSpec(40, false, 7, 0, 1)},
+        {"mono-3x10.bmp", MakeSpec(40, false, 3, 10, 1)},
+        {"mono-16x9.bmp", MakeSpec(40, true, 16, 9, 1)},
     };
     for (const auto& [name, spec] : limits) {
         corpus.Put(name, MakeBmp(spec));
@@ -90,7 +81,7 @@ void WritePictures(Corpus& corpus) {
 
     // Pixels far behind the headers, beyond what the file reader takes in at its first read.
     for (const bool topDown : {false, true}) {
-        auto far = MakeBmp(Spec(40, topDown, 64, 64, 1));
+        auto far = MakeBmp(MakeSpec(40, topDown, 64, 64, 1));
         const std::size_t offBits = 14 + 40 + 4;
         far.insert(far.begin() + offBits, 70 * 1024, 0xEE);
         dotforge::testing::Put32(far, 10, static_cast<std::uint32_t>(offBits + 70 * 1024));

@@ -28,12 +28,7 @@ void PrintTo(const File& c, std::ostream* os) {
 }
 
 BmpSpec Spec(std::uint32_t header, bool topDown, int width, int height, std::uint32_t colours = 0) {
-    BmpSpec s;
-    s.headerSize = header;
-    s.topDown = topDown;
-    s.width = width;
-    s.height = height;
-    s.colours = colours;
+    BmpSpec s = MakeSpec(header, topDown, width, height, colours);
     // Every index the monochrome layout treats alike, and 255, which it does not.
     s.pixel = [](int x, int y) { return static_cast<std::uint8_t>((x * 31 + y * 17) % 7 == 0 ? 255 : x * 5 + y); };
     return s;

@@ -51,39 +51,35 @@ TEST_P(AcceptedFiles, CopyIndicesTopRowFirstWithoutPadding) {
     ExpectPixels(GetParam().spec);
 }
 
-BmpSpec Spec(std::uint32_t header, bool topDown, int width, int height, std::uint32_t colours = 0) {
-    BmpSpec s;
-    s.headerSize = header;
-    s.topDown = topDown;
-    s.width = width;
-    s.height = height;
-    s.colours = colours;
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    FormatTable, AcceptedFiles,
-    ::testing::Values(
-        Accepted{"CoreHeader", Spec(12, false, 5, 4)}, Accepted{"InfoHeaderBottomUp", Spec(40, false, 3, 7)},
-        Accepted{"InfoHeaderTopDown", Spec(40, true, 3, 7)}, Accepted{"Header52", Spec(52, false, 6, 2)},
-        Accepted{"Header56TopDown", Spec(56, true, 6, 2)}, Accepted{"V4Header", Spec(108, false, 9, 3)},
-        Accepted{"V5HeaderTopDown", Spec(124, true, 9, 3)}, Accepted{"LongerUnknownHeader", Spec(64, false, 2, 2)},
-        Accepted{"ShortColourTable", Spec(40, false, 4, 4, 16)}, Accepted{"OneColour", Spec(40, true, 4, 4, 1)},
-        Accepted{"LargestPicture", Spec(40, false, 320, 200)}, Accepted{"LargestTopDown", Spec(124, true, 320, 200)},
-        Accepted{"WidestSingleRow", Spec(40, false, 320, 1)}, Accepted{"TallestSingleColumn", Spec(12, false, 1, 200)},
-        Accepted{"ZeroWidth", Spec(40, false, 0, 5)}, Accepted{"ZeroHeight", Spec(40, false, 7, 0)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FormatTable, AcceptedFiles,
+                         ::testing::Values(Accepted{"CoreHeader", MakeSpec(12, false, 5, 4)},
+                                           Accepted{"InfoHeaderBottomUp", MakeSpec(40, false, 3, 7)},
+                                           Accepted{"InfoHeaderTopDown", MakeSpec(40, true, 3, 7)},
+                                           Accepted{"Header52", MakeSpec(52, false, 6, 2)},
+                                           Accepted{"Header56TopDown", MakeSpec(56, true, 6, 2)},
+                                           Accepted{"V4Header", MakeSpec(108, false, 9, 3)},
+                                           Accepted{"V5HeaderTopDown", MakeSpec(124, true, 9, 3)},
+                                           Accepted{"LongerUnknownHeader", MakeSpec(64, false, 2, 2)},
+                                           Accepted{"ShortColourTable", MakeSpec(40, false, 4, 4, 16)},
+                                           Accepted{"OneColour", MakeSpec(40, true, 4, 4, 1)},
+                                           Accepted{"LargestPicture", MakeSpec(40, false, 320, 200)},
+                                           Accepted{"LargestTopDown", MakeSpec(124, true, 320, 200)},
+                                           Accepted{"WidestSingleRow", MakeSpec(40, false, 320, 1)},
+                                           Accepted{"TallestSingleColumn", MakeSpec(12, false, 1, 200)},
+                                           Accepted{"ZeroWidth", MakeSpec(40, false, 0, 5)},
+                                           Accepted{"ZeroHeight", MakeSpec(40, false, 7, 0)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Intake, BottomUpAndTopDownGiveTheSameBuffer) {
     RecordingReporter ui;
-    ASSERT_TRUE(Load(ui, MakeBmp(Spec(40, false, 13, 11))));
+    ASSERT_TRUE(Load(ui, MakeBmp(MakeSpec(40, false, 13, 11))));
     const auto bottomUp = PixelBuffer;
-    ASSERT_TRUE(Load(ui, MakeBmp(Spec(40, true, 13, 11))));
+    ASSERT_TRUE(Load(ui, MakeBmp(MakeSpec(40, true, 13, 11))));
     EXPECT_EQ(PixelBuffer, bottomUp);
 }
 
 TEST(Intake, IndicesAreUsedAsStoredWhateverTheColourTable) {
-    BmpSpec spec = Spec(40, false, 4, 2, 16);
+    BmpSpec spec = MakeSpec(40, false, 4, 2, 16);
     spec.pixel = [](int x, int) { return static_cast<std::uint8_t>(x == 0 ? 200 : 255 - x); };
     RecordingReporter ui;
     ASSERT_TRUE(Load(ui, MakeBmp(spec)));
@@ -96,7 +92,7 @@ TEST(Intake, IndicesAreUsedAsStoredWhateverTheColourTable) {
 
 TEST(Intake, PixelsStartAtTheFileHeadersOffset) {
     // A gap between the colour table and the pixels, as some writers leave for alignment.
-    BmpSpec spec = Spec(40, false, 3, 2);
+    BmpSpec spec = MakeSpec(40, false, 3, 2);
     auto file = MakeBmp(spec);
     const std::size_t offBits = 14 + 40 + 1024;
     file.insert(file.begin() + offBits, {0xEE, 0xEE, 0xEE, 0xEE});
@@ -107,7 +103,7 @@ TEST(Intake, PixelsStartAtTheFileHeadersOffset) {
 }
 
 TEST(Intake, MissingPaddingAfterTheLastRowIsNoFailure) {
-    BmpSpec spec = Spec(40, false, 3, 2);
+    BmpSpec spec = MakeSpec(40, false, 3, 2);
     auto file = MakeBmp(spec);
     file.pop_back(); // the padding byte of the last stored row
     RecordingReporter ui;
@@ -117,8 +113,8 @@ TEST(Intake, MissingPaddingAfterTheLastRowIsNoFailure) {
 
 TEST(Intake, SmallerPictureAfterLargerLeavesNothingOfIt) {
     RecordingReporter ui;
-    ASSERT_TRUE(Load(ui, MakeBmp(Spec(40, false, 320, 200))));
-    BmpSpec small = Spec(40, false, 10, 10);
+    ASSERT_TRUE(Load(ui, MakeBmp(MakeSpec(40, false, 320, 200))));
+    BmpSpec small = MakeSpec(40, false, 10, 10);
     ASSERT_TRUE(Load(ui, MakeBmp(small)));
     ExpectPixels(small);
 }
@@ -143,19 +139,19 @@ TEST_P(RefusedFiles, ShowTheirMessageAndLeaveThePixelsAlone) {
 }
 
 BmpSpec Depth(std::uint16_t bits, int width = 4, int height = 4) {
-    BmpSpec s = Spec(40, false, width, height);
+    BmpSpec s = MakeSpec(40, false, width, height);
     s.bitCount = bits;
     return s;
 }
 
 BmpSpec Compressed(std::uint32_t compression) {
-    BmpSpec s = Spec(40, false, 4, 4);
+    BmpSpec s = MakeSpec(40, false, 4, 4);
     s.compression = compression;
     return s;
 }
 
 BmpSpec HeaderOfSize(std::uint32_t size) {
-    BmpSpec s = Spec(40, false, 4, 4);
+    BmpSpec s = MakeSpec(40, false, 4, 4);
     s.headerSize = size;
     return s;
 }
@@ -167,24 +163,24 @@ BmpSpec Huge24Bit() {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(FormatTable, RefusedFiles,
-                         ::testing::Values(Refused{"OneBit", Depth(1), Message::NotEightBit},
-                                           Refused{"FourBit", Depth(4), Message::NotEightBit},
-                                           Refused{"SixteenBit", Depth(16), Message::NotEightBit},
-                                           Refused{"TwentyFourBit", Depth(24), Message::NotEightBit},
-                                           Refused{"ThirtyTwoBit", Depth(32), Message::NotEightBit},
-                                           Refused{"DepthBeforeSize", Huge24Bit(), Message::NotEightBit},
-                                           Refused{"OneBitTooLarge", Depth(1, 640, 480), Message::NotEightBit},
-                                           Refused{"Rle8", Compressed(1), Message::NotEightBit},
-                                           Refused{"BitFields", Compressed(3), Message::NotEightBit},
-                                           Refused{"UnknownHeaderSize", HeaderOfSize(20), Message::NotEightBit},
-                                           Refused{"TooWide", Spec(40, false, 321, 1), Message::TooLarge},
-                                           Refused{"TooHigh", Spec(40, false, 1, 201), Message::TooLarge},
-                                           Refused{"TooHighTopDown", Spec(40, true, 320, 201), Message::TooLarge},
-                                           Refused{"FitsTheBufferButTooWide", Spec(40, false, 400, 100),
-                                                   Message::TooLarge},
-                                           Refused{"CoreHeaderTooWide", Spec(12, false, 321, 2), Message::TooLarge}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    FormatTable, RefusedFiles,
+    ::testing::Values(Refused{"OneBit", Depth(1), Message::NotEightBit},
+                      Refused{"FourBit", Depth(4), Message::NotEightBit},
+                      Refused{"SixteenBit", Depth(16), Message::NotEightBit},
+                      Refused{"TwentyFourBit", Depth(24), Message::NotEightBit},
+                      Refused{"ThirtyTwoBit", Depth(32), Message::NotEightBit},
+                      Refused{"DepthBeforeSize", Huge24Bit(), Message::NotEightBit},
+                      Refused{"OneBitTooLarge", Depth(1, 640, 480), Message::NotEightBit},
+                      Refused{"Rle8", Compressed(1), Message::NotEightBit},
+                      Refused{"BitFields", Compressed(3), Message::NotEightBit},
+                      Refused{"UnknownHeaderSize", HeaderOfSize(20), Message::NotEightBit},
+                      Refused{"TooWide", MakeSpec(40, false, 321, 1), Message::TooLarge},
+                      Refused{"TooHigh", MakeSpec(40, false, 1, 201), Message::TooLarge},
+                      Refused{"TooHighTopDown", MakeSpec(40, true, 320, 201), Message::TooLarge},
+                      Refused{"FitsTheBufferButTooWide", MakeSpec(40, false, 400, 100), Message::TooLarge},
+                      Refused{"CoreHeaderTooWide", MakeSpec(12, false, 321, 2), Message::TooLarge}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Intake, EmptyFileIsRefusedAsNotEightBit) {
     RecordingReporter ui;
@@ -217,7 +213,7 @@ std::vector<std::uint8_t> Truncated(const BmpSpec& spec, std::size_t keep) {
 }
 
 BmpSpec With(void (*change)(BmpSpec&)) {
-    BmpSpec s = Spec(40, false, 4, 4);
+    BmpSpec s = MakeSpec(40, false, 4, 4);
     change(s);
     return s;
 }
@@ -246,12 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"TenBytes", std::vector<std::uint8_t>{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}, kRead},
         Broken{"OneByte", std::vector<std::uint8_t>{'B'}, kRead},
         Broken{"TextFile", BytesOf("This is a plain text file, not a picture.\n"), kInvalid},
-        Broken{"EndsInsideTheHeaderSize", Truncated(Spec(40, false, 4, 4), 16), kRead},
-        Broken{"EndsInsideTheInfoHeader", Truncated(Spec(40, false, 4, 4), 40), kRead},
-        Broken{"EndsInsideTheCoreHeader", Truncated(Spec(12, false, 4, 4), 20), kRead},
-        Broken{"EndsInsideTheColourTable", Truncated(Spec(40, false, 4, 4), 14 + 40 + 100), kRead},
-        Broken{"EndsBeforeTheLastRow", Truncated(Spec(40, false, 4, 4), 14 + 40 + 1024 + 4 * 3), kRead},
-        Broken{"EndsInsideTheLastRow", Truncated(Spec(40, true, 8, 4), 14 + 40 + 1024 + 8 * 3 + 5), kRead},
+        Broken{"EndsInsideTheHeaderSize", Truncated(MakeSpec(40, false, 4, 4), 16), kRead},
+        Broken{"EndsInsideTheInfoHeader", Truncated(MakeSpec(40, false, 4, 4), 40), kRead},
+        Broken{"EndsInsideTheCoreHeader", Truncated(MakeSpec(12, false, 4, 4), 20), kRead},
+        Broken{"EndsInsideTheColourTable", Truncated(MakeSpec(40, false, 4, 4), 14 + 40 + 100), kRead},
+        Broken{"EndsBeforeTheLastRow", Truncated(MakeSpec(40, false, 4, 4), 14 + 40 + 1024 + 4 * 3), kRead},
+        Broken{"EndsInsideTheLastRow", Truncated(MakeSpec(40, true, 8, 4), 14 + 40 + 1024 + 8 * 3 + 5), kRead},
         Broken{"TwoPlanes", Bytes(With([](BmpSpec& s) { s.planes = 2; })), kInvalid},
         Broken{"NoPlanes", Bytes(With([](BmpSpec& s) { s.planes = 0; })), kInvalid},
         Broken{"NegativeWidth", Bytes(With([](BmpSpec& s) { s.rawWidth = -4; })), kInvalid},
@@ -273,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Wrong magic and size fields that lie: the magic is checked, the file size field is not.
 TEST(Intake, FileSizeFieldIsIgnored) {
-    BmpSpec spec = Spec(40, false, 5, 3);
+    BmpSpec spec = MakeSpec(40, false, 5, 3);
     auto file = MakeBmp(spec);
     Put32(file, 2, 0xFFFFFFFF);
     RecordingReporter ui;
@@ -284,7 +280,7 @@ TEST(Intake, FileSizeFieldIsIgnored) {
 class IntakeFiles : public TempDirTest {};
 
 TEST_F(IntakeFiles, ReadsThePictureNamedBySourceFileName) {
-    BmpSpec spec = Spec(40, false, 33, 9);
+    BmpSpec spec = MakeSpec(40, false, 33, 9);
     WriteFile(dir / "logo.bmp", MakeBmp(spec));
     SourceFileName = (dir / "logo.bmp").string();
     RecordingReporter ui;
@@ -294,7 +290,7 @@ TEST_F(IntakeFiles, ReadsThePictureNamedBySourceFileName) {
 
 TEST_F(IntakeFiles, PictureAtAFarOffsetInALargeFile) {
     // Pixels behind 100 KiB of other data: beyond what is read at once.
-    BmpSpec spec = Spec(40, true, 320, 200);
+    BmpSpec spec = MakeSpec(40, true, 320, 200);
     auto file = MakeBmp(spec);
     const std::size_t offBits = 14 + 40 + 1024;
     file.insert(file.begin() + offBits, 100 * 1024, 0xEE);

@@ -30,6 +30,17 @@ struct BmpSpec {
     std::optional<std::uint32_t> rawClrUsed;
 };
 
+// A picture of the given header size, row order, size and colour count, with the default pattern.
+inline BmpSpec MakeSpec(std::uint32_t header, bool topDown, int width, int height, std::uint32_t colours = 0) {
+    BmpSpec s;
+    s.headerSize = header;
+    s.topDown = topDown;
+    s.width = width;
+    s.height = height;
+    s.colours = colours;
+    return s;
+}
+
 // The default pixel pattern, distinct per position.
 inline std::uint8_t Pattern(int x, int y) {
     return static_cast<std::uint8_t>(x * 7 + y * 13 + 1);
