@@ -75,8 +75,8 @@ void WritePictures(Corpus& corpus) {
         {"mono-3x10.bmp", MakeSpec(40, false, 3, 10, 1)},
         {"mono-16x9.bmp", MakeSpec(40, true, 16, 9, 1)},
     };
-    for (const auto& [name, spec] : limits) {
-        corpus.Put(name, MakeBmp(spec));
+    for (const auto& [name, layout] : limits) {
+        corpus.Put(name, MakeBmp(layout));
     }
 
     // Pixels far behind the headers, beyond what the file reader takes in at its first read.

@@ -60,23 +60,23 @@ TEST_F(Convert, EveryModuleAndFormat) {
 }
 
 TEST_F(Convert, MonochromeBinaryWorkedExample) {
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 10;
-    spec.pixel = [](int x, int y) -> std::uint8_t {
+    BmpSpec layout;
+    layout.width = 3;
+    layout.height = 10;
+    layout.pixel = [](int x, int y) -> std::uint8_t {
         return x == 0 ? 0 : x == 1 ? (y == 0 ? 7 : 255) : (y == 9 ? 254 : 255);
     };
-    UseSource(MakeBmp(spec));
+    UseSource(MakeBmp(layout));
     UseTarget();
     EXPECT_EQ(Run(1, 2), Success());
     EXPECT_EQ(ReadFile(TargetFileName), (std::vector<std::uint8_t>{0xFF, 0x01, 0x00, 0x03, 0x00, 0x02}));
 }
 
 TEST_F(Convert, LargestPictureSizes) {
-    BmpSpec spec;
-    spec.width = 320;
-    spec.height = 200;
-    UseSource(MakeBmp(spec));
+    BmpSpec layout;
+    layout.width = 320;
+    layout.height = 200;
+    UseSource(MakeBmp(layout));
     UseTarget();
     EXPECT_EQ(Run(0, 2), Success());
     EXPECT_EQ(std::filesystem::file_size(TargetFileName), 64000u);
@@ -87,10 +87,10 @@ TEST_F(Convert, LargestPictureSizes) {
 }
 
 TEST_F(Convert, ZeroSizedPictureGivesEmptyData) {
-    BmpSpec spec;
-    spec.width = 0;
-    spec.height = 4;
-    UseSource(MakeBmp(spec));
+    BmpSpec layout;
+    layout.width = 0;
+    layout.height = 4;
+    UseSource(MakeBmp(layout));
     UseTarget();
     EXPECT_EQ(Run(0, 2), Success());
     EXPECT_EQ(std::filesystem::file_size(TargetFileName), 0u);
@@ -188,10 +188,10 @@ TEST_F(Convert, TargetsThatCannotBeOpened) {
 
 // A full disk is no success: the write-failure box, no beep.
 TEST_F(Convert, FullDiskIsReportedForEveryFormat) {
-    BmpSpec spec;
-    spec.width = 320;
-    spec.height = 200;
-    UseSource(MakeBmp(spec));
+    BmpSpec layout;
+    layout.width = 320;
+    layout.height = 200;
+    UseSource(MakeBmp(layout));
     TargetFileName = "/dev/full";
     for (std::int32_t format : {0, 1, 2}) {
         EXPECT_EQ(Run(0, format), Error(Message::TargetWriteFailed)) << "format " << format;

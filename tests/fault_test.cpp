@@ -213,10 +213,10 @@ std::vector<std::uint8_t> HundredBytes(void (*lie)(BmpSpec&) = [](BmpSpec&) {}) 
 }
 
 // The expected Binary output of a successful run: the colour module's straight copy of the indices.
-std::vector<std::uint8_t> Indices(const BmpSpec& spec) {
+std::vector<std::uint8_t> Indices(const BmpSpec& layout) {
     std::vector<std::uint8_t> bytes;
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    for (int y = 0; y < layout.height; ++y) {
+        for (int x = 0; x < layout.width; ++x) {
             bytes.push_back(Pattern(x, y));
         }
     }
@@ -234,8 +234,8 @@ TEST_P(LyingHeaders, EndWithTheirMessageThroughTheFileReader) {
     const Ending ending = RunCommand(0, 2);
     if (GetParam().ending == Ending{}) {
         EXPECT_EQ(ending, (Ending{Success(), ""}));
-        const BmpSpec spec = GetParam().file.size() == 100 ? HundredByteSpec() : Small();
-        EXPECT_EQ(ReadFile(TargetFileName), Indices(spec));
+        const BmpSpec layout = GetParam().file.size() == 100 ? HundredByteSpec() : Small();
+        EXPECT_EQ(ReadFile(TargetFileName), Indices(layout));
     } else {
         EXPECT_EQ(ending, GetParam().ending);
         EXPECT_EQ(ReadFile(TargetFileName), kOldTarget);
@@ -307,11 +307,11 @@ void PrintTo(const Oversized& c, std::ostream* os) {
 class OversizedFiles : public TempDirTest, public ::testing::WithParamInterface<Oversized> {};
 
 TEST_P(OversizedFiles, AreRefusedForSizeFromTheirHeadersAlone) {
-    BmpSpec spec;
-    spec.rawWidth = GetParam().width;
-    spec.rawHeight = GetParam().height;
+    BmpSpec layout;
+    layout.rawWidth = GetParam().width;
+    layout.rawHeight = GetParam().height;
     SourceFileName = (dir / "big.bmp").string();
-    WriteFile(SourceFileName, MakeBmp(spec));
+    WriteFile(SourceFileName, MakeBmp(layout));
     if (truncate(SourceFileName.c_str(), static_cast<off_t>(GetParam().fileSize)) != 0) {
         GTEST_SKIP() << "this file system cannot hold a file of " << GetParam().fileSize << " bytes";
     }
@@ -351,10 +351,10 @@ class TargetAliases : public TempDirTest, public ::testing::WithParamInterface<s
 
 TEST_P(TargetAliases, OutputIsCorrect) {
     const auto& [alias, format] = GetParam();
-    BmpSpec spec;
-    spec.width = 37;
-    spec.height = 11;
-    const auto source = MakeBmp(spec);
+    BmpSpec layout;
+    layout.width = 37;
+    layout.height = 11;
+    const auto source = MakeBmp(layout);
     SourceFileName = (dir / "pic.bmp").string();
     WriteFile(SourceFileName, source);
     TargetFileName = alias.make(SourceFileName);

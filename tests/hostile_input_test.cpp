@@ -27,16 +27,16 @@ void PrintTo(const File& c, std::ostream* os) {
     *os << c.name;
 }
 
-BmpSpec Spec(std::uint32_t header, bool topDown, int width, int height, std::uint32_t colours = 0) {
+BmpSpec Patterned(std::uint32_t header, bool topDown, int width, int height, std::uint32_t colours = 0) {
     BmpSpec s = MakeSpec(header, topDown, width, height, colours);
     // Every index the monochrome layout treats alike, and 255, which it does not.
     s.pixel = [](int x, int y) { return static_cast<std::uint8_t>((x * 31 + y * 17) % 7 == 0 ? 255 : x * 5 + y); };
     return s;
 }
 
-std::vector<std::uint8_t> Changed(BmpSpec spec, void (*change)(BmpSpec&)) {
-    change(spec);
-    return MakeBmp(spec);
+std::vector<std::uint8_t> Changed(BmpSpec layout, void (*change)(BmpSpec&)) {
+    change(layout);
+    return MakeBmp(layout);
 }
 
 std::vector<std::uint8_t> Cut(const std::vector<std::uint8_t>& file, std::size_t keep) {
@@ -49,20 +49,20 @@ std::vector<File> Files() {
         for (const bool topDown : {false, true}) {
             if (header != 12 || !topDown) {
                 files.push_back({"Header" + std::to_string(header) + (topDown ? "TopDown" : "BottomUp"),
-                                 MakeBmp(Spec(header, topDown, 17, 9, 16))});
+                                 MakeBmp(Patterned(header, topDown, 17, 9, 16))});
             }
         }
     }
-    const BmpSpec small = Spec(40, false, 4, 4);
+    const BmpSpec small = Patterned(40, false, 4, 4);
     const std::vector<File> more = {
-        {"Largest", MakeBmp(Spec(40, false, 320, 200, 1))},
-        {"LargestTopDownCore", MakeBmp(Spec(12, false, 320, 200, 1))},
-        {"ZeroWidth", MakeBmp(Spec(40, false, 0, 5, 1))},
-        {"ZeroHeight", MakeBmp(Spec(40, false, 7, 0, 1))},
-        {"PartialLastPage", MakeBmp(Spec(40, true, 3, 10, 2))},
-        {"OneColour", MakeBmp(Spec(56, false, 33, 1, 1))},
-        {"TooWide", MakeBmp(Spec(40, false, 321, 1, 1))},
-        {"TooHigh", MakeBmp(Spec(40, true, 1, 201, 1))},
+        {"Largest", MakeBmp(Patterned(40, false, 320, 200, 1))},
+        {"LargestTopDownCore", MakeBmp(Patterned(12, false, 320, 200, 1))},
+        {"ZeroWidth", MakeBmp(Patterned(40, false, 0, 5, 1))},
+        {"ZeroHeight", MakeBmp(Patterned(40, false, 7, 0, 1))},
+        {"PartialLastPage", MakeBmp(Patterned(40, true, 3, 10, 2))},
+        {"OneColour", MakeBmp(Patterned(56, false, 33, 1, 1))},
+        {"TooWide", MakeBmp(Patterned(40, false, 321, 1, 1))},
+        {"TooHigh", MakeBmp(Patterned(40, true, 1, 201, 1))},
         {"TwentyFourBit", Changed(small, [](BmpSpec& s) { s.bitCount = 24; })},
         {"Rle8", Changed(small, [](BmpSpec& s) { s.compression = 1; })},
         {"UnknownHeader", Changed(small, [](BmpSpec& s) { s.headerSize = 20; })},
@@ -234,7 +234,7 @@ TEST(LayoutCheck, FindsAWrongByteOrSize) {
 
 TEST(IntakeCheck, FindsInventedOrMisplacedPixelsAndUnjustifiedEnds) {
     using End = checks::IntakeOutcome::End;
-    const auto file = MakeBmp(Spec(40, false, 3, 2));
+    const auto file = MakeBmp(Patterned(40, false, 3, 2));
     SpanSource source(file);
     const checks::IntakeOutcome right = checks::RunIntake(source);
     ASSERT_EQ(right.end, End::Accepted);

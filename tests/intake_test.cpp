@@ -19,13 +19,13 @@ bool Load(RecordingReporter& ui, const std::vector<std::uint8_t>& file) {
 }
 
 // PixelBuffer holds the picture's indices row by row with no gap, then 255 to the end.
-void ExpectPixels(const BmpSpec& spec) {
-    const auto pixel = spec.pixel ? spec.pixel : Pattern;
-    ASSERT_EQ(ImageWidth, spec.width);
-    ASSERT_EQ(ImageHeight, spec.height);
+void ExpectPixels(const BmpSpec& layout) {
+    const auto pixel = layout.pixel ? layout.pixel : Pattern;
+    ASSERT_EQ(ImageWidth, layout.width);
+    ASSERT_EQ(ImageHeight, layout.height);
     std::size_t n = 0;
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x, ++n) {
+    for (int y = 0; y < layout.height; ++y) {
+        for (int x = 0; x < layout.width; ++x, ++n) {
             ASSERT_EQ(PixelBuffer[n], pixel(x, y)) << "column " << x << ", row " << y;
         }
     }
@@ -35,7 +35,7 @@ void ExpectPixels(const BmpSpec& spec) {
 
 struct Accepted {
     const char* name;
-    BmpSpec spec;
+    BmpSpec layout;
 };
 void PrintTo(const Accepted& c, std::ostream* os) {
     *os << c.name;
@@ -46,9 +46,9 @@ class AcceptedFiles : public ::testing::TestWithParam<Accepted> {};
 TEST_P(AcceptedFiles, CopyIndicesTopRowFirstWithoutPadding) {
     PixelBuffer.fill(0x5A); // leftovers of an earlier picture must not survive
     RecordingReporter ui;
-    EXPECT_TRUE(Load(ui, MakeBmp(GetParam().spec)));
+    EXPECT_TRUE(Load(ui, MakeBmp(GetParam().layout)));
     EXPECT_TRUE(ui.events.empty());
-    ExpectPixels(GetParam().spec);
+    ExpectPixels(GetParam().layout);
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatTable, AcceptedFiles,
@@ -79,36 +79,36 @@ TEST(Intake, BottomUpAndTopDownGiveTheSameBuffer) {
 }
 
 TEST(Intake, IndicesAreUsedAsStoredWhateverTheColourTable) {
-    BmpSpec spec = MakeSpec(40, false, 4, 2, 16);
-    spec.pixel = [](int x, int) { return static_cast<std::uint8_t>(x == 0 ? 200 : 255 - x); };
+    BmpSpec layout = MakeSpec(40, false, 4, 2, 16);
+    layout.pixel = [](int x, int) { return static_cast<std::uint8_t>(x == 0 ? 200 : 255 - x); };
     RecordingReporter ui;
-    ASSERT_TRUE(Load(ui, MakeBmp(spec)));
+    ASSERT_TRUE(Load(ui, MakeBmp(layout)));
     EXPECT_EQ(PixelBuffer[0], 200); // beyond the 16-entry table, copied all the same
     const auto first = PixelBuffer;
-    spec.colourSeed = 99;
-    ASSERT_TRUE(Load(ui, MakeBmp(spec)));
+    layout.colourSeed = 99;
+    ASSERT_TRUE(Load(ui, MakeBmp(layout)));
     EXPECT_EQ(PixelBuffer, first);
 }
 
 TEST(Intake, PixelsStartAtTheFileHeadersOffset) {
     // A gap between the colour table and the pixels, as some writers leave for alignment.
-    BmpSpec spec = MakeSpec(40, false, 3, 2);
-    auto file = MakeBmp(spec);
+    BmpSpec layout = MakeSpec(40, false, 3, 2);
+    auto file = MakeBmp(layout);
     const std::size_t offBits = 14 + 40 + 1024;
     file.insert(file.begin() + offBits, {0xEE, 0xEE, 0xEE, 0xEE});
     Put32(file, 10, offBits + 4);
     RecordingReporter ui;
     ASSERT_TRUE(Load(ui, file));
-    ExpectPixels(spec);
+    ExpectPixels(layout);
 }
 
 TEST(Intake, MissingPaddingAfterTheLastRowIsNoFailure) {
-    BmpSpec spec = MakeSpec(40, false, 3, 2);
-    auto file = MakeBmp(spec);
+    BmpSpec layout = MakeSpec(40, false, 3, 2);
+    auto file = MakeBmp(layout);
     file.pop_back(); // the padding byte of the last stored row
     RecordingReporter ui;
     ASSERT_TRUE(Load(ui, file));
-    ExpectPixels(spec);
+    ExpectPixels(layout);
 }
 
 TEST(Intake, SmallerPictureAfterLargerLeavesNothingOfIt) {
@@ -121,7 +121,7 @@ TEST(Intake, SmallerPictureAfterLargerLeavesNothingOfIt) {
 
 struct Refused {
     const char* name;
-    BmpSpec spec;
+    BmpSpec layout;
     Message message;
 };
 void PrintTo(const Refused& c, std::ostream* os) {
@@ -133,7 +133,7 @@ class RefusedFiles : public ::testing::TestWithParam<Refused> {};
 TEST_P(RefusedFiles, ShowTheirMessageAndLeaveThePixelsAlone) {
     PixelBuffer.fill(0x77);
     RecordingReporter ui;
-    EXPECT_FALSE(Load(ui, MakeBmp(GetParam().spec)));
+    EXPECT_FALSE(Load(ui, MakeBmp(GetParam().layout)));
     EXPECT_EQ(ui.events, Error(GetParam().message));
     EXPECT_TRUE(std::all_of(PixelBuffer.begin(), PixelBuffer.end(), [](std::uint8_t b) { return b == 0x77; }));
 }
@@ -198,16 +198,16 @@ void PrintTo(const Broken& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::vector<std::uint8_t> Bytes(const BmpSpec& spec) {
-    return MakeBmp(spec);
+std::vector<std::uint8_t> Bytes(const BmpSpec& layout) {
+    return MakeBmp(layout);
 }
 
 std::vector<std::uint8_t> BytesOf(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
-std::vector<std::uint8_t> Truncated(const BmpSpec& spec, std::size_t keep) {
-    auto file = MakeBmp(spec);
+std::vector<std::uint8_t> Truncated(const BmpSpec& layout, std::size_t keep) {
+    auto file = MakeBmp(layout);
     file.resize(keep);
     return file;
 }
@@ -269,29 +269,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Wrong magic and size fields that lie: the magic is checked, the file size field is not.
 TEST(Intake, FileSizeFieldIsIgnored) {
-    BmpSpec spec = MakeSpec(40, false, 5, 3);
-    auto file = MakeBmp(spec);
+    BmpSpec layout = MakeSpec(40, false, 5, 3);
+    auto file = MakeBmp(layout);
     Put32(file, 2, 0xFFFFFFFF);
     RecordingReporter ui;
     ASSERT_TRUE(Load(ui, file));
-    ExpectPixels(spec);
+    ExpectPixels(layout);
 }
 
 class IntakeFiles : public TempDirTest {};
 
 TEST_F(IntakeFiles, ReadsThePictureNamedBySourceFileName) {
-    BmpSpec spec = MakeSpec(40, false, 33, 9);
-    WriteFile(dir / "logo.bmp", MakeBmp(spec));
+    BmpSpec layout = MakeSpec(40, false, 33, 9);
+    WriteFile(dir / "logo.bmp", MakeBmp(layout));
     SourceFileName = (dir / "logo.bmp").string();
     RecordingReporter ui;
     ASSERT_TRUE(LoadSourceImage(ui));
-    ExpectPixels(spec);
+    ExpectPixels(layout);
 }
 
 TEST_F(IntakeFiles, PictureAtAFarOffsetInALargeFile) {
     // Pixels behind 100 KiB of other data: beyond what is read at once.
-    BmpSpec spec = MakeSpec(40, true, 320, 200);
-    auto file = MakeBmp(spec);
+    BmpSpec layout = MakeSpec(40, true, 320, 200);
+    auto file = MakeBmp(layout);
     const std::size_t offBits = 14 + 40 + 1024;
     file.insert(file.begin() + offBits, 100 * 1024, 0xEE);
     Put32(file, 10, offBits + 100 * 1024);
@@ -299,7 +299,7 @@ TEST_F(IntakeFiles, PictureAtAFarOffsetInALargeFile) {
     SourceFileName = (dir / "far.bmp").string();
     RecordingReporter ui;
     ASSERT_TRUE(LoadSourceImage(ui));
-    ExpectPixels(spec);
+    ExpectPixels(layout);
 }
 
 TEST_F(IntakeFiles, SourcesThatCannotBeOpened) {

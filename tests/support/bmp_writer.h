@@ -57,52 +57,52 @@ inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
     }
 }
 
-inline std::vector<std::uint8_t> MakeBmp(const BmpSpec& spec) {
-    const bool core = spec.headerSize == 12;
+inline std::vector<std::uint8_t> MakeBmp(const BmpSpec& layout) {
+    const bool core = layout.headerSize == 12;
     const std::size_t entry = core ? 3 : 4;
     std::size_t tableEntries = 0;
-    if (spec.bitCount <= 8) {
-        tableEntries = spec.colours != 0 ? spec.colours : (1u << spec.bitCount);
+    if (layout.bitCount <= 8) {
+        tableEntries = layout.colours != 0 ? layout.colours : (1u << layout.bitCount);
     } else {
-        tableEntries = spec.colours;
+        tableEntries = layout.colours;
     }
-    const std::size_t offBits = 14 + spec.headerSize + tableEntries * entry;
-    const std::size_t stride = (static_cast<std::size_t>(spec.width) * spec.bitCount + 31) / 32 * 4;
-    const std::size_t rows = static_cast<std::size_t>(spec.height);
+    const std::size_t offBits = 14 + layout.headerSize + tableEntries * entry;
+    const std::size_t stride = (static_cast<std::size_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
+    const std::size_t rows = static_cast<std::size_t>(layout.height);
     std::vector<std::uint8_t> b(offBits + stride * rows, 0);
 
     b[0] = 'B';
     b[1] = 'M';
     Put32(b, 2, static_cast<std::uint32_t>(b.size()));
     Put32(b, 10, static_cast<std::uint32_t>(offBits));
-    Put32(b, 14, spec.headerSize);
-    const std::int64_t height = spec.topDown ? -static_cast<std::int64_t>(spec.height) : spec.height;
+    Put32(b, 14, layout.headerSize);
+    const std::int64_t height = layout.topDown ? -static_cast<std::int64_t>(layout.height) : layout.height;
     if (core) {
-        Put16(b, 18, static_cast<std::uint32_t>(spec.width));
+        Put16(b, 18, static_cast<std::uint32_t>(layout.width));
         Put16(b, 20, static_cast<std::uint32_t>(height));
-        Put16(b, 22, spec.planes);
-        Put16(b, 24, spec.bitCount);
+        Put16(b, 22, layout.planes);
+        Put16(b, 24, layout.bitCount);
     } else {
-        Put32(b, 18, static_cast<std::uint32_t>(spec.width));
+        Put32(b, 18, static_cast<std::uint32_t>(layout.width));
         Put32(b, 22, static_cast<std::uint32_t>(height));
-        Put16(b, 26, spec.planes);
-        Put16(b, 28, spec.bitCount);
-        Put32(b, 30, spec.compression);
+        Put16(b, 26, layout.planes);
+        Put16(b, 28, layout.bitCount);
+        Put32(b, 30, layout.compression);
         Put32(b, 34, static_cast<std::uint32_t>(stride * rows));
         Put32(b, 38, 2835);
         Put32(b, 42, 2835);
-        Put32(b, 46, spec.colours);
+        Put32(b, 46, layout.colours);
     }
     for (std::size_t i = 0; i < tableEntries; ++i) {
         for (std::size_t c = 0; c < 3; ++c) {
-            b[14 + spec.headerSize + i * entry + c] = static_cast<std::uint8_t>(i * (c + 1) + spec.colourSeed * 31);
+            b[14 + layout.headerSize + i * entry + c] = static_cast<std::uint8_t>(i * (c + 1) + layout.colourSeed * 31);
         }
     }
-    if (spec.bitCount == 8) {
-        const auto pixel = spec.pixel ? spec.pixel : Pattern;
+    if (layout.bitCount == 8) {
+        const auto pixel = layout.pixel ? layout.pixel : Pattern;
         for (std::size_t y = 0; y < rows; ++y) {
-            const std::size_t stored = spec.topDown ? y : rows - 1 - y;
-            for (std::int32_t x = 0; x < spec.width; ++x) {
+            const std::size_t stored = layout.topDown ? y : rows - 1 - y;
+            for (std::int32_t x = 0; x < layout.width; ++x) {
                 b[offBits + stored * stride + x] = pixel(x, static_cast<int>(y));
             }
         }
@@ -112,30 +112,30 @@ inline std::vector<std::uint8_t> MakeBmp(const BmpSpec& spec) {
         }
     }
 
-    if (spec.rawWidth) {
-        core ? Put16(b, 18, static_cast<std::uint32_t>(*spec.rawWidth))
-             : Put32(b, 18, static_cast<std::uint32_t>(*spec.rawWidth));
+    if (layout.rawWidth) {
+        core ? Put16(b, 18, static_cast<std::uint32_t>(*layout.rawWidth))
+             : Put32(b, 18, static_cast<std::uint32_t>(*layout.rawWidth));
     }
-    if (spec.rawHeight) {
-        core ? Put16(b, 20, static_cast<std::uint32_t>(*spec.rawHeight))
-             : Put32(b, 22, static_cast<std::uint32_t>(*spec.rawHeight));
+    if (layout.rawHeight) {
+        core ? Put16(b, 20, static_cast<std::uint32_t>(*layout.rawHeight))
+             : Put32(b, 22, static_cast<std::uint32_t>(*layout.rawHeight));
     }
-    if (spec.rawOffBits) {
-        Put32(b, 10, *spec.rawOffBits);
+    if (layout.rawOffBits) {
+        Put32(b, 10, *layout.rawOffBits);
     }
-    if (spec.rawClrUsed && !core) {
-        Put32(b, 46, *spec.rawClrUsed);
+    if (layout.rawClrUsed && !core) {
+        Put32(b, 46, *layout.rawClrUsed);
     }
     return b;
 }
 
 // An 8-bit picture whose rows (top first) hold the given indices.
 inline std::vector<std::uint8_t> MakeBmpFromRows(const std::vector<std::vector<std::uint8_t>>& rows,
-                                                 BmpSpec spec = {}) {
-    spec.height = static_cast<std::int32_t>(rows.size());
-    spec.width = rows.empty() ? 0 : static_cast<std::int32_t>(rows[0].size());
-    spec.pixel = [rows](int x, int y) { return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]; };
-    return MakeBmp(spec);
+                                                 BmpSpec layout = {}) {
+    layout.height = static_cast<std::int32_t>(rows.size());
+    layout.width = rows.empty() ? 0 : static_cast<std::int32_t>(rows[0].size());
+    layout.pixel = [rows](int x, int y) { return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]; };
+    return MakeBmp(layout);
 }
 
 } // namespace dotforge::testing
