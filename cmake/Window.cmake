@@ -76,9 +76,9 @@ if(DOTFORGE_BUILD_TESTS)
 
     # Window tests run on Qt's offscreen platform: real widgets, no display needed.
     function(dotforge_window_test name)
-        add_executable(${name} tests/window/${name}.cpp tests/window/fixtures.h ${ARGN})
+        add_executable(${name} tests/window/${name}.cpp tests/window/fixtures.h tests/window/windows.h ${ARGN})
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
-        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/window)
+        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/window ${PROJECT_SOURCE_DIR}/tests)
         target_link_libraries(${name} PRIVATE dotforge_main Qt6::Test)
         target_compile_definitions(${name} PRIVATE DOTFORGE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
         add_test(NAME window.${name} COMMAND ${name})

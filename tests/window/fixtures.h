@@ -3,12 +3,12 @@
 #pragma once
 
 #include "platform/Seams.h"
+#include "support/bmp_writer.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <QtEndian>
 
 #include <cstdint>
 #include <deque>
@@ -18,58 +18,19 @@
 
 namespace fixtures {
 
-// A BMP file: 14-byte file header, 40-byte information header, colour table, pixel rows padded to four
-// bytes. `indices` holds the palette indices top row first; 8 bits per pixel unless bitsPerPixel says 24,
-// in which case `indices` is ignored and the picture is grey.
+// A BMP file with a 40-byte information header, made by the tests' shared BMP writer. `indices` holds the
+// palette indices top row first; 8 bits per pixel unless bitsPerPixel says otherwise, in which case `indices`
+// is ignored.
 inline QByteArray Bmp(int width, int height, const std::vector<std::uint8_t>& indices = {}, int bitsPerPixel = 8,
                       bool topDown = false) {
-    const int colours = bitsPerPixel == 8 ? 256 : 0;
-    const int stride = ((width * bitsPerPixel / 8) + 3) / 4 * 4;
-    const int offset = 14 + 40 + colours * 4;
-    QByteArray file;
-    const auto u16 = [&](std::uint16_t v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        file.append(b, 2);
-    };
-    const auto u32 = [&](std::uint32_t v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        file.append(b, 4);
-    };
-    file.append("BM");
-    u32(static_cast<std::uint32_t>(offset + stride * height));
-    u32(0);
-    u32(static_cast<std::uint32_t>(offset));
-    u32(40);
-    u32(static_cast<std::uint32_t>(width));
-    u32(static_cast<std::uint32_t>(topDown ? -height : height));
-    u16(1);
-    u16(static_cast<std::uint16_t>(bitsPerPixel));
-    u32(0); // BI_RGB
-    u32(static_cast<std::uint32_t>(stride * height));
-    u32(2835);
-    u32(2835);
-    u32(static_cast<std::uint32_t>(colours));
-    u32(0);
-    for (int i = 0; i < colours; ++i) {
-        u32(static_cast<std::uint32_t>(i * 0x010101));
-    }
-    for (int stored = 0; stored < height; ++stored) {
-        const int row = topDown ? stored : height - 1 - stored;
-        QByteArray line(stride, '\0');
-        if (bitsPerPixel == 8) {
-            for (int x = 0; x < width; ++x) {
-                line[x] = static_cast<char>(indices.at(static_cast<std::size_t>(row * width + x)));
-            }
-        } else {
-            for (int i = 0; i < width * bitsPerPixel / 8; ++i) {
-                line[i] = '\x80';
-            }
-        }
-        file.append(line);
-    }
-    return file;
+    dotforge::testing::BmpSpec layout;
+    layout.width = width;
+    layout.height = height;
+    layout.topDown = topDown;
+    layout.bitCount = static_cast<std::uint16_t>(bitsPerPixel);
+    layout.pixel = [&indices, width](int x, int y) { return indices.at(static_cast<std::size_t>(y * width + x)); };
+    const std::vector<std::uint8_t> file = dotforge::testing::MakeBmp(layout);
+    return {reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())};
 }
 
 inline bool Write(const QString& path, const QByteArray& bytes) {

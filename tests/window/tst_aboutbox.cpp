@@ -4,6 +4,7 @@
 #include "AboutSettings.h"
 #include "Main.h"
 #include "fixtures.h"
+#include "windows.h"
 
 #include <QDesktopServices>
 #include <QScreen>
@@ -71,18 +72,10 @@ private slots:
 
     void init() {
         browser_.opened.clear();
-        app_ = std::make_unique<platform::TApplication>();
-        app_->CreateForm(Main_Form);
-        app_->CreateForm(AboutBox);
-        Main_Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Main_Form));
+        QVERIFY(fixtures::StartWindows(app_));
     }
 
-    void cleanup() {
-        app_.reset();
-        Main_Form = nullptr;
-        AboutBox = nullptr;
-    }
+    void cleanup() { fixtures::EndWindows(app_); }
 
     void window() {
         QVERIFY(!AboutBox->isVisible());

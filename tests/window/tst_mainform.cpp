@@ -4,6 +4,7 @@
 #include "About.h"
 #include "Main.h"
 #include "fixtures.h"
+#include "windows.h"
 
 #include "core/state.h"
 
@@ -132,18 +133,10 @@ private slots:
     void init() {
         dotforge::SourceFileName.clear();
         dotforge::TargetFileName.clear();
-        app_ = std::make_unique<platform::TApplication>();
-        app_->CreateForm(Main_Form);
-        app_->CreateForm(AboutBox);
-        Main_Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Main_Form));
+        QVERIFY(fixtures::StartWindows(app_));
     }
 
-    void cleanup() {
-        app_.reset();
-        Main_Form = nullptr;
-        AboutBox = nullptr;
-    }
+    void cleanup() { fixtures::EndWindows(app_); }
 
     // ---- Look ------------------------------------------------------------------------------------------
 
