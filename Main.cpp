@@ -2,10 +2,10 @@
 
 #include "About.h"
 
-#include "core/convert.h"
-#include "core/report.h"
+#include "Pipeline.h"
+
+#include "core/kinds.h"
 #include "core/split_path.h"
-#include "core/state.h"
 
 #include "platform/Graphics.h"
 #include "platform/WinApi.h"
@@ -22,19 +22,30 @@ TMain_Form* Main_Form = nullptr;
 
 namespace {
 
-// The convert command's boxes and beep, shown by this window.
-class WindowReporter final : public dotforge::Reporter {
-public:
-    void ErrorBox(dotforge::Message message) override { MessageDlg(Text(message), mtError, mbOK, 0); }
-    void InfoBox(dotforge::Message message) override { ShowMessage(Text(message)); }
-    void Beep() override { MessageBeep(0); }
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-private:
-    static QString Text(dotforge::Message message) {
-        const std::string_view text = dotforge::MessageText(message);
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// What the convert command came to, as this window tells it: a beep and the information box on success, the
+// error box otherwise.
+void Present(dotforge::Outcome outcome) {
+    const QString text = FromUtf8(dotforge::OutcomeText(outcome));
+    if (outcome == dotforge::Outcome::Converted) {
+        MessageBeep(0);
+        ShowMessage(text);
+    } else {
+        MessageDlg(text, mtError, mbOK, 0);
     }
-};
+}
+
+// The combo-box items of a table of kinds, in its order.
+template <typename Rows> QStringList Items(const Rows& rows) {
+    QStringList items;
+    for (const auto& row : rows) {
+        items << FromUtf8(row.item);
+    }
+    return items;
+}
 
 // Paths are kept in the file system's encoding, exactly as the dialogs hand them over, and only decoded
 // for display.
@@ -110,10 +121,10 @@ TMain_Form::TMain_Form(QWidget* Owner) : TForm(Owner) {
     SetFontColor(StaticText2, clMaroon);
     StaticText2->SetAutoSize(true);
 
-    Module_CB = new TComboBox(client, {QStringLiteral("KORVEL-A (256Color)"), QStringLiteral("KORVEL-B (Mono)")});
+    Module_CB = new TComboBox(client, Items(dotforge::Modules()));
     Module_CB->setGeometry(88, 8, 145, 21);
 
-    Output_CB = new TComboBox(client, {QStringLiteral("C"), QStringLiteral("Asm"), QStringLiteral("Binary")});
+    Output_CB = new TComboBox(client, Items(dotforge::Formats()));
     Output_CB->setGeometry(336, 8, 73, 21);
 
     Convert_BB = new TBitBtn(client, QStringLiteral("轉換"));
@@ -202,8 +213,9 @@ void TMain_Form::OutputClick(QObject* /*Sender*/) {
 }
 
 void TMain_Form::Convert_BBClick(QObject* /*Sender*/) {
-    WindowReporter ui;
-    dotforge::ConvertCommand(ui, Module_CB->ItemIndex(), Output_CB->ItemIndex());
+    // The selection indices are taken for a module and a format here, once; -1 has its meaning too.
+    const dotforge::Selection chosen = dotforge::SelectionFromIndices(Module_CB->ItemIndex(), Output_CB->ItemIndex());
+    Present(dotforge::ConvertCommand(chosen.module, chosen.format));
 }
 
 void TMain_Form::FormFileDrop(QObject* /*Sender*/, const QString& Path) {

@@ -4,10 +4,11 @@
 #include "core/byte_source.h"
 #include "core/convert.h"
 #include "core/intake.h"
+#include "core/kinds.h"
+#include "core/layout.h"
 #include "core/listings.h"
-#include "core/mono.h"
 #include "core/output_stream.h"
-#include "core/state.h"
+#include "core/targets.h"
 #include "support/bmp_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -31,12 +32,19 @@
 namespace dotforge::bench {
 namespace {
 
-class SilentReporter final : public Reporter {
-public:
-    void ErrorBox(Message) override { throw std::runtime_error("the benchmark picture was refused"); }
-    void InfoBox(Message) override {}
-    void Beep() override {}
-};
+// The stores every benchmark works in, as a program keeps them for its whole run.
+std::array<std::uint8_t, kBufferSize> g_pixels;
+std::array<std::uint8_t, kBufferSize> g_data;
+const Workspace kWork{g_pixels, g_data};
+
+Picture Load(const std::vector<std::uint8_t>& bmp) {
+    SpanSource source(bmp);
+    const LoadResult loaded = LoadPicture(source, g_pixels);
+    if (!loaded.Accepted()) {
+        throw std::runtime_error("the benchmark picture was refused");
+    }
+    return loaded.picture;
+}
 
 // A sink that keeps the bytes, as a real one would, in a fixed block that is reused for every listing, so that
 // neither the writers nor their limit pay for growing a vector.
@@ -101,12 +109,12 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
 }
 
 void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    FileStream out;
-    if (!out.Open(path)) {
+    FileTarget out(path);
+    if (!out.Open()) {
         throw std::runtime_error("cannot create " + path);
     }
     out.Write(bytes);
-    if (!out.Close()) {
+    if (!out.Finish()) {
         throw std::runtime_error("cannot write " + path);
     }
 }
@@ -122,8 +130,10 @@ std::vector<Pairing> g_pairings;
 
 void Compare(const std::string& figure, std::function<void(benchmark::State&)> figureBody, const std::string& limit,
              std::function<void(benchmark::State&)> limitBody, double goal) {
-    benchmark::RegisterBenchmark(figure.c_str(), figureBody)->Unit(benchmark::kMicrosecond);
-    // One limit can stand beside several figures; it is measured once.
+    // One figure can stand beside several limits, and one limit beside several figures; each is measured once.
+    if (std::none_of(g_pairings.begin(), g_pairings.end(), [&](const Pairing& p) { return p.figure == figure; })) {
+        benchmark::RegisterBenchmark(figure.c_str(), figureBody)->Unit(benchmark::kMicrosecond);
+    }
     if (std::none_of(g_pairings.begin(), g_pairings.end(), [&](const Pairing& p) { return p.limit == limit; })) {
         benchmark::RegisterBenchmark(limit.c_str(), limitBody)->Unit(benchmark::kMicrosecond);
     }
@@ -178,18 +188,14 @@ void PrintRatios(const std::map<std::string, Times>& times) {
 
 // ---- the benchmarks ----
 
-const char* const kModuleNames[] = {"colour", "mono"};
-const char* const kFormatNames[] = {"C", "asm", "binary"};
-
 void RegisterIntake(const std::vector<std::uint8_t>& bmp) {
     Compare(
         "intake 320x200 from memory",
         [&bmp](benchmark::State& state) {
-            SilentReporter ui;
             for (auto _ : state) {
                 SpanSource source(bmp);
-                LoadSourceImage(ui, source);
-                benchmark::DoNotOptimize(PixelBuffer.data());
+                benchmark::DoNotOptimize(LoadPicture(source, g_pixels));
+                benchmark::DoNotOptimize(g_pixels.data());
                 benchmark::ClobberMemory();
             }
         },
@@ -209,20 +215,16 @@ void RegisterMono(const std::vector<std::uint8_t>& bmp) {
     Compare(
         "PackMonoPages 320x200",
         [&bmp](benchmark::State& state) {
-            SilentReporter ui;
-            SpanSource source(bmp);
-            LoadSourceImage(ui, source);
+            const Picture picture = Load(bmp);
             for (auto _ : state) {
-                PackMonoPages();
-                benchmark::DoNotOptimize(ModuleData.data());
+                benchmark::DoNotOptimize(PackMonoPages(picture, g_data));
+                benchmark::DoNotOptimize(g_data.data());
                 benchmark::ClobberMemory();
             }
         },
         "one pass over 64000 input bytes",
         [&bmp](benchmark::State& state) {
-            SilentReporter ui;
-            SpanSource source(bmp);
-            LoadSourceImage(ui, source);
+            Load(bmp);
             for (auto _ : state) {
                 // Reads every index once, sixty-four at a time in four independent chains, and tells whether
                 // any pixel is lit: the least that any layout of these indices has to do.
@@ -232,7 +234,7 @@ void RegisterMono(const std::vector<std::uint8_t>& bmp) {
                 for (std::size_t i = 0; i < kBufferSize; i += sizeof chains) {
                     for (std::size_t c = 0; c < 4; ++c) {
                         Bytes bytes;
-                        std::memcpy(&bytes, PixelBuffer.data() + i + c * sizeof(Bytes), sizeof(Bytes));
+                        std::memcpy(&bytes, g_pixels.data() + i + c * sizeof(Bytes), sizeof(Bytes));
                         chains[c] &= bytes;
                     }
                 }
@@ -244,31 +246,27 @@ void RegisterMono(const std::vector<std::uint8_t>& bmp) {
         0);
 }
 
-// Fills ModuleData as the 256-colour layout of the full picture leaves it.
-void FullModuleData(const std::vector<std::uint8_t>& bmp) {
-    SilentReporter ui;
-    SpanSource source(bmp);
-    LoadSourceImage(ui, source);
-    LayOut(kColorModule);
+// The 256-colour layout of the full picture.
+ModuleView FullModuleData(const std::vector<std::uint8_t>& bmp) {
+    return LayOut(Load(bmp), Module::Colour, g_data);
 }
 
 template <typename Sink> void RegisterListings(const std::vector<std::uint8_t>& bmp, const char* sinkName, Sink* sink) {
     struct Writer {
         const char* name;
-        void (*write)(OutputStream&);
+        void (*write)(const ModuleView&, OutputStream&);
     };
     for (const Writer writer : {Writer{"WriteCArray", WriteCArray}, Writer{"WriteAsmListing", WriteAsmListing}}) {
-        FullModuleData(bmp);
-        MemoryStream listing;
-        writer.write(listing);
+        MemoryTarget listing;
+        writer.write(FullModuleData(bmp), listing);
         const std::size_t size = listing.Bytes().size();
         Compare(
             std::string(writer.name) + " 64000 B to " + sinkName,
             [&bmp, sink, writer](benchmark::State& state) {
-                FullModuleData(bmp);
+                const ModuleView data = FullModuleData(bmp);
                 for (auto _ : state) {
                     sink->Rewind();
-                    writer.write(*sink);
+                    writer.write(data, *sink);
                     benchmark::ClobberMemory();
                 }
             },
@@ -284,39 +282,67 @@ template <typename Sink> void RegisterListings(const std::vector<std::uint8_t>& 
     }
 }
 
+// Reads the whole source, as the command's reader does, into a block of its size.
+bool ReadSource(const std::string& source, std::vector<std::uint8_t>& into) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t got = ::read(in, into.data(), into.size());
+    ::close(in);
+    return got == static_cast<ssize_t>(into.size());
+}
+
+// The whole command, file to file, for every module and format, beside two limits: reading the source and
+// writing a file of the output's size in place, and the same written the safe way the command replaces a
+// target (a new file beside it, renamed over it), which no command that keeps the earlier file on a failure
+// can undercut.
 void RegisterConvert(const std::vector<std::uint8_t>& bmp, const std::filesystem::path& dir) {
     const std::string source = (dir / "picture.bmp").string();
     WriteWholeFile(source, bmp);
-    for (std::int32_t module : {kColorModule, 1}) {
-        for (std::int32_t format : {kFormatC, kFormatAsm, kFormatBinary}) {
-            const std::string target =
-                (dir / (std::string(kModuleNames[module]) + "-" + kFormatNames[format] + ".out")).string();
-            SourceFileName = source;
-            TargetFileName = target;
-            SilentReporter ui;
-            ConvertCommand(ui, module, format);
+    for (const ModuleRow& module : Modules()) {
+        for (const FormatRow& format : Formats()) {
+            const std::string name = std::string(module.cliName) + " " + std::string(format.cliName);
+            const std::string target = (dir / (std::string(module.cliName) + "-" + std::string(format.cliName) + ".out")).string();
+            FileTarget first(target);
+            if (Convert(source, module.module, format.format, first, kWork) != Outcome::Converted) {
+                throw std::runtime_error("cannot convert the benchmark picture");
+            }
             const std::vector<std::uint8_t> output = ReadWholeFile(target);
-            Compare(
-                std::string("convert ") + kModuleNames[module] + " " + kFormatNames[format] + " file to file",
-                [source, target, module, format](benchmark::State& state) {
-                    SilentReporter ui;
-                    SourceFileName = source;
-                    TargetFileName = target;
-                    for (auto _ : state) {
-                        ConvertCommand(ui, module, format);
+            const std::string size = std::to_string(output.size());
+            const auto figure = [source, target, module = module.module, format = format.format](benchmark::State& state) {
+                for (auto _ : state) {
+                    FileTarget out(target);
+                    if (Convert(source, module, format, out, kWork) != Outcome::Converted) {
+                        state.SkipWithError("the conversion failed");
+                        break;
                     }
-                },
-                "read source + write " + std::to_string(output.size()) + " B file",
-                [source, target, output, size = bmp.size()](benchmark::State& state) {
-                    std::vector<std::uint8_t> into(size);
+                }
+            };
+            Compare(
+                "convert " + name + " file to file", figure, "read source + write " + size + " B file",
+                [source, target, output, bytes = bmp.size()](benchmark::State& state) {
+                    std::vector<std::uint8_t> into(bytes);
                     for (auto _ : state) {
-                        const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-                        const ssize_t got = ::read(in, into.data(), into.size());
-                        ::close(in);
                         const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
                         const ssize_t put = ::write(out, output.data(), output.size());
                         ::close(out);
-                        if (got != static_cast<ssize_t>(size) || put != static_cast<ssize_t>(output.size())) {
+                        if (!ReadSource(source, into) || put != static_cast<ssize_t>(output.size())) {
+                            state.SkipWithError("short read or write");
+                            break;
+                        }
+                    }
+                },
+                1.5);
+            Compare(
+                "convert " + name + " file to file", figure,
+                "read source + replace " + size + " B file by rename",
+                [source, target, output, bytes = bmp.size()](benchmark::State& state) {
+                    std::vector<std::uint8_t> into(bytes);
+                    const std::string temporary = target + ".new";
+                    for (auto _ : state) {
+                        const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                        const ssize_t put = ::write(out, output.data(), output.size());
+                        ::close(out);
+                        if (!ReadSource(source, into) || put != static_cast<ssize_t>(output.size()) ||
+                            ::rename(temporary.c_str(), target.c_str()) != 0) {
                             state.SkipWithError("short read or write");
                             break;
                         }

@@ -110,6 +110,9 @@ BmpPicture ReadBmpHeaders(ByteSource& source) {
     }
 
     picture.eightBit = true;
+    picture.tableOffset = tableStart;
+    picture.tableEntrySize = static_cast<std::uint32_t>(h.colourEntry);
+    picture.tableEntries = static_cast<std::uint32_t>((tableEnd - tableStart) / h.colourEntry);
     picture.width = static_cast<std::int32_t>(h.width);
     picture.topDown = h.height < 0;
     picture.height = static_cast<std::int32_t>(h.height < 0 ? -h.height : h.height);

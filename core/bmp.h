@@ -1,5 +1,5 @@
 // The Windows BMP reader: checks a file's headers against the bytes present and says where the palette
-// indices of an 8-bit picture are. It reads no pixel and allocates nothing.
+// indices and the colour table of an 8-bit picture are. It reads no pixel and allocates nothing.
 #pragma once
 
 #include "core/byte_source.h"
@@ -17,6 +17,9 @@ struct BmpPicture {
     bool topDown = false;          // row 0 of the file is the top row
     std::uint64_t pixelOffset = 0; // file offset of the first stored row
     std::uint64_t stride = 0;      // bytes per stored row, padded to a multiple of 4
+    std::uint64_t tableOffset = 0; // file offset of the colour table
+    std::uint32_t tableEntries = 0; // colour table entries wholly before the pixel rows, at most 256
+    std::uint32_t tableEntrySize = 4; // bytes per entry: blue, green, red (and a reserved byte but in a core header)
 
     // Bytes from pixelOffset that hold every row's pixels (the last row's padding may be missing).
     std::uint64_t PixelAreaLength() const {

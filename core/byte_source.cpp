@@ -12,8 +12,6 @@ namespace dotforge {
 
 namespace {
 
-alignas(64) std::uint8_t g_window[FileSource::kWindowSize];
-
 // Reads exactly length bytes at offset; false on a short read or an error.
 bool ReadFully(int fd, std::uint8_t* into, std::size_t length, std::uint64_t offset) {
     while (length > 0) {
@@ -67,18 +65,18 @@ std::span<const std::uint8_t> FileSource::Read(std::uint64_t offset, std::size_t
     }
     if (offset >= windowOffset_ && offset - windowOffset_ <= windowLength_ &&
         length <= windowLength_ - (offset - windowOffset_)) {
-        return {g_window + (offset - windowOffset_), length};
+        return {window_ + (offset - windowOffset_), length};
     }
     // Fill the window from offset on with as much of the file as fits, so that the header reads that follow
     // and the usual pixel area are served without another system call.
     const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, size_ - offset));
     windowLength_ = 0;
-    if (!ReadFully(fd_, g_window, fill, offset)) {
+    if (!ReadFully(fd_, window_, fill, offset)) {
         throw EReadError(); // the file shrank or the medium failed under us
     }
     windowOffset_ = offset;
     windowLength_ = fill;
-    return {g_window, length};
+    return {window_, length};
 }
 
 } // namespace dotforge

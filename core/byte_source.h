@@ -30,8 +30,8 @@ private:
 };
 
 // A regular file opened for reading only. The first bytes of the file, enough for a 320 x 200 picture in the
-// usual layout, are read at once into a fixed window; anything else is read on demand into the same window.
-// Only one FileSource may be alive at a time (the window is program-wide, like the picture buffers).
+// usual layout, are read at once into a window that the object holds; anything else is read on demand into the
+// same window. The object is large (the window is part of it): keep it on the stack or in storage of its own.
 class FileSource final : public ByteSource {
 public:
     static constexpr std::size_t kWindowSize = 66 * 1024;
@@ -50,6 +50,7 @@ private:
     std::uint64_t size_ = 0;
     std::uint64_t windowOffset_ = 0; // file offset of the window's first byte
     std::size_t windowLength_ = 0;   // valid bytes in the window
+    alignas(64) std::uint8_t window_[kWindowSize];
 };
 
 } // namespace dotforge

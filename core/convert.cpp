@@ -1,65 +1,35 @@
 #include "core/convert.h"
 
 #include "core/intake.h"
-#include "core/listings.h"
-#include "core/mono.h"
-#include "core/state.h"
-
-#include <cstring>
+#include "core/layout.h"
 
 namespace dotforge {
 
-void LayOut(std::int32_t moduleKind) {
-    if (moduleKind == kColorModule) {
-        DataSize = ImageWidth * ImageHeight;
-        std::memcpy(ModuleData.data(), PixelBuffer.data(), static_cast<std::size_t>(DataSize));
-    } else {
-        PageCount = PagesFor(ImageHeight);
-        DataSize = PageCount * ImageWidth;
-        PackMonoPages();
+namespace {
+
+Outcome LayOutAndDeliver(const LoadResult& loaded, Module module, Format format, Target& target, Workspace work) {
+    if (!loaded.Accepted()) {
+        return *loaded.refusal;
     }
+    return Deliver(LayOut(loaded.picture, module, work.data), format, target);
 }
 
-bool LoadAndLayOut(Reporter& ui, std::int32_t moduleKind) {
-    if (!LoadSourceImage(ui)) {
-        return false;
+} // namespace
+
+Outcome Deliver(const ModuleView& data, Format format, Target& target) {
+    if (!target.Open()) {
+        return Outcome::TargetOpenFailed;
     }
-    LayOut(moduleKind);
-    return true;
+    RowOf(format).write(data, target);
+    return target.Finish() ? Outcome::Converted : Outcome::TargetWriteFailed;
 }
 
-void WriteOutput(OutputStream& stream, std::int32_t outputFormat) {
-    if (outputFormat == kFormatBinary) {
-        if (DataSize > 0) {
-            stream.Write({ModuleData.data(), static_cast<std::size_t>(DataSize)});
-        }
-    } else if (outputFormat == kFormatC) {
-        WriteCArray(stream);
-    } else {
-        WriteAsmListing(stream);
-    }
+Outcome Convert(const std::string& sourcePath, Module module, Format format, Target& target, Workspace work) {
+    return LayOutAndDeliver(LoadPictureFile(sourcePath, work.pixels), module, format, target, work);
 }
 
-void WriteAndReport(Reporter& ui, FileStream& target, std::int32_t outputFormat) {
-    WriteOutput(target, outputFormat);
-    if (!target.Close()) {
-        ui.ErrorBox(Message::TargetWriteFailed);
-        return;
-    }
-    ui.Beep();
-    ui.InfoBox(Message::Converted);
-}
-
-void ConvertCommand(Reporter& ui, std::int32_t moduleKind, std::int32_t outputFormat) {
-    if (!LoadAndLayOut(ui, moduleKind)) {
-        return;
-    }
-    FileStream target;
-    if (!target.Open(TargetFileName)) {
-        ui.ErrorBox(Message::TargetOpenFailed);
-        return;
-    }
-    WriteAndReport(ui, target, outputFormat);
+Outcome Convert(ByteSource& source, Module module, Format format, Target& target, Workspace work) {
+    return LayOutAndDeliver(LoadPicture(source, work.pixels), module, format, target, work);
 }
 
 } // namespace dotforge

@@ -1,7 +1,6 @@
 #include "core/listings.h"
 
 #include "core/listing_lines.h"
-#include "core/state.h"
 
 #include <algorithm>
 #include <array>
@@ -137,13 +136,13 @@ __attribute__((target("ssse3"))) char* Ssse3Lines(const std::uint8_t* values, st
 }
 #endif
 
-// Room for the longest listing, the C array of 64000 values (356054 bytes), and the formatters' slack, so
-// that every listing leaves in a single write. Pages of it that a smaller listing never reaches stay untouched.
-constexpr std::size_t kChunkSize = 360 * 1024;
-constexpr std::size_t kLinesPerBatch = 1024;
+// Each writer formats into a block on its own stack and hands the stream whole blocks: a few large writes
+// for the longest listing (356054 bytes), with no storage shared between calls or threads.
+constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr std::size_t kSlack = 16;
+constexpr std::size_t kLinesPerBatch = 512; // 512 C array lines and the slack fit one block
 
-// Formats into a fixed block and hands the stream whole blocks.
+// Formats into a block and hands the stream whole blocks.
 class Chunk {
 public:
     explicit Chunk(OutputStream& stream) : stream_(stream) {}
@@ -167,9 +166,8 @@ public:
 private:
     OutputStream& stream_;
     std::size_t used_ = 0;
-    static char buffer_[kChunkSize];
+    alignas(64) char buffer_[kChunkSize];
 };
-alignas(64) char Chunk::buffer_[kChunkSize];
 
 template <typename... Args> void AppendFormatted(Chunk& chunk, const char* format, Args... args) {
     char line[128];
@@ -179,9 +177,10 @@ template <typename... Args> void AppendFormatted(Chunk& chunk, const char* forma
 
 // The data lines of either listing: the full ones in batches through the formatter, a shorter last one value
 // by value from the table. The very last value never has a comma.
-template <typename Lines> void AppendLines(Chunk& chunk, LinesFormatter fullLines) {
-    const std::size_t count = static_cast<std::size_t>(DataSize);
-    const std::uint8_t* data = ModuleData.data();
+template <typename Lines> void AppendLines(Chunk& chunk, std::span<const std::uint8_t> bytes, LinesFormatter fullLines) {
+    static_assert(kLinesPerBatch * Lines::kLineLength + kSlack <= kChunkSize, "a batch fits one block");
+    const std::size_t count = bytes.size();
+    const std::uint8_t* data = bytes.data();
     const std::size_t full = count / kValuesPerLine;
     for (std::size_t done = 0; done < full;) {
         const std::size_t batch = std::min(full - done, kLinesPerBatch);
@@ -224,18 +223,24 @@ std::span<const LinesFormatters> UsableLinesFormatters() {
     return {&portable, 1};
 }
 
-void WriteCArray(OutputStream& stream) {
+void WriteBinary(const ModuleView& data, OutputStream& stream) {
+    if (!data.bytes.empty()) {
+        stream.Write(data.bytes);
+    }
+}
+
+void WriteCArray(const ModuleView& data, OutputStream& stream) {
     Chunk chunk(stream);
-    AppendFormatted(chunk, "const unsigned char PIC[%d]={ /* %d x %d */ \r\n", DataSize, ImageWidth, ImageHeight);
-    AppendLines<CArrayLines>(chunk, Chosen().cArray);
+    AppendFormatted(chunk, "const unsigned char PIC[%d]={ /* %d x %d */ \r\n", data.Size(), data.width, data.height);
+    AppendLines<CArrayLines>(chunk, data.bytes, Chosen().cArray);
     chunk.Append("};  ", 4);
     chunk.Flush();
 }
 
-void WriteAsmListing(OutputStream& stream) {
+void WriteAsmListing(const ModuleView& data, OutputStream& stream) {
     Chunk chunk(stream);
-    AppendFormatted(chunk, "PIC    ; %d x %d (size: %d) \r\n", ImageWidth, ImageHeight, DataSize);
-    AppendLines<AsmLines>(chunk, Chosen().asmListing);
+    AppendFormatted(chunk, "PIC    ; %d x %d (size: %d) \r\n", data.width, data.height, data.Size());
+    AppendLines<AsmLines>(chunk, data.bytes, Chosen().asmListing);
     chunk.Flush();
 }
 

@@ -1,5 +1,5 @@
-// Where the convert command writes its output. Text listings get their CR LF line ends from the writers
-// themselves, so one binary stream serves every format and the bytes are the same on every platform.
+// Where a conversion writes its output. Text listings get their CR LF line ends from the writers themselves,
+// so one binary stream serves every format and the bytes are the same on every platform.
 #pragma once
 
 #include <cstdint>
@@ -16,36 +16,26 @@ public:
     virtual void Write(std::span<const std::uint8_t> bytes) = 0;
 };
 
-// A file written through the system's write calls, unbuffered: the writers hand over large blocks.
-class FileStream final : public OutputStream {
+// A place the output goes to as a whole: opened before the first write, finished after the last.
+class Target : public OutputStream {
 public:
-    FileStream() = default;
-    FileStream(const FileStream&) = delete;
-    FileStream& operator=(const FileStream&) = delete;
-    ~FileStream() override;
-
-    // Creates the file or cuts it to length 0. False when it cannot be opened (an empty path, a missing
-    // folder, a folder, no permission); nothing is created then.
-    bool Open(const std::string& path);
-    // Writes to the process's standard output instead of a file; Close leaves the descriptor open.
-    void OpenStandardOutput();
-
-    void Write(std::span<const std::uint8_t> bytes) override;
-    // True when every write and the close itself succeeded.
-    bool Close();
-
-private:
-    int fd_ = -1;
-    bool owned_ = false;
-    bool failed_ = false;
+    // False when the target cannot be opened; nothing is created or changed then.
+    virtual bool Open() = 0;
+    // Ends the output. True when every write and the closing succeeded: the target then holds exactly the
+    // bytes written. False otherwise, and what the target holds then is up to the kind of target.
+    virtual bool Finish() = 0;
 };
 
-// Collects the bytes in memory: for tests, fuzzing and benchmarks.
-class MemoryStream final : public OutputStream {
+// Collects the bytes in memory: for previews, tests, fuzzing and benchmarks.
+class MemoryTarget final : public Target {
 public:
-    void Write(std::span<const std::uint8_t> bytes) override {
-        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    bool Open() override {
+        bytes_.clear();
+        return true;
     }
+    void Write(std::span<const std::uint8_t> bytes) override { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+    bool Finish() override { return true; }
+
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
     std::string Text() const { return {bytes_.begin(), bytes_.end()}; }
     void Clear() { bytes_.clear(); }

@@ -6,7 +6,7 @@
 #include "fixtures.h"
 #include "windows.h"
 
-#include "core/state.h"
+#include "Pipeline.h"
 
 #include <QAbstractItemView>
 #include <QDragEnterEvent>

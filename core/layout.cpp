@@ -1,7 +1,6 @@
-#include "core/mono.h"
+#include "core/layout.h"
 
-#include "core/state.h"
-
+#include <algorithm>
 #include <cstring>
 
 namespace dotforge {
@@ -20,7 +19,7 @@ constexpr Columns RowBit(unsigned k) {
     return Columns{b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b};
 }
 
-// The bytes of sixteen columns of one page: bit k lit when row k's index is not 255.
+// The bytes of sixteen columns of one full page: bit k lit when row k's index is not 255.
 Columns PackColumns(const std::uint8_t* top, std::size_t width) {
     Columns bits{};
 #pragma GCC unroll 8
@@ -32,9 +31,11 @@ Columns PackColumns(const std::uint8_t* top, std::size_t width) {
     return bits;
 }
 
-std::uint8_t PackColumn(const std::uint8_t* top, std::size_t width) {
+// One column of a page that has `rows` rows of the picture (8 but on a last, partial page); the rows below
+// the picture are unlit.
+std::uint8_t PackColumn(const std::uint8_t* top, std::size_t width, unsigned rows) {
     std::uint8_t bits = 0;
-    for (unsigned k = 0; k < 8; ++k) {
+    for (unsigned k = 0; k < rows; ++k) {
         bits |= static_cast<std::uint8_t>((top[k * width] != 255) << k);
     }
     return bits;
@@ -42,20 +43,24 @@ std::uint8_t PackColumn(const std::uint8_t* top, std::size_t width) {
 
 } // namespace
 
-void PackMonoPages() {
-    PageCount = PagesFor(ImageHeight);
-    const std::size_t width = static_cast<std::size_t>(ImageWidth);
-    const std::size_t size = static_cast<std::size_t>(PageCount) * width;
+ModuleView CopyIndices(const Picture& picture, PictureStore into) {
+    std::memcpy(into.data(), picture.indices.data(), picture.indices.size());
+    return {picture.width, picture.height, {into.data(), picture.indices.size()}};
+}
+
+ModuleView PackMonoPages(const Picture& picture, PictureStore into) {
+    const std::int32_t pages = PagesFor(picture.height);
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    const std::size_t size = static_cast<std::size_t>(pages) * width;
     // Every byte before size is written below; only the rest needs clearing.
-    std::memset(ModuleData.data() + size, 0, ModuleData.size() - size);
-    std::uint8_t* out = ModuleData.data();
-    // Rows below the picture read the 255 fill and stay unlit. A full picture's last page ends exactly at
-    // the end of PixelBuffer, since 200 is a multiple of 8.
-    for (std::int32_t page = 0; page < PageCount; ++page, out += width) {
-        const std::uint8_t* top = PixelBuffer.data() + static_cast<std::size_t>(page) * 8 * width;
-        if (width < kColumns) {
+    std::memset(into.data() + size, 0, into.size() - size);
+    std::uint8_t* out = into.data();
+    for (std::int32_t page = 0; page < pages; ++page, out += width) {
+        const std::uint8_t* top = picture.indices.data() + static_cast<std::size_t>(page) * 8 * width;
+        const auto rows = static_cast<unsigned>(std::min<std::int32_t>(8, picture.height - page * 8));
+        if (width < kColumns || rows < 8) {
             for (std::size_t column = 0; column < width; ++column) {
-                out[column] = PackColumn(top + column, width);
+                out[column] = PackColumn(top + column, width, rows);
             }
             continue;
         }
@@ -70,6 +75,11 @@ void PackMonoPages() {
             }
         }
     }
+    return {picture.width, picture.height, {into.data(), size}};
+}
+
+ModuleView LayOut(const Picture& picture, Module module, PictureStore into) {
+    return RowOf(module).layOut(picture, into);
 }
 
 } // namespace dotforge

@@ -1,0 +1,74 @@
+#include "core/kinds.h"
+
+#include "core/layout.h"
+#include "core/listings.h"
+
+#include <array>
+
+namespace dotforge {
+
+namespace {
+
+constexpr std::array kModules{
+    ModuleRow{Module::Colour, "color", "KORVEL-A (256Color)", "one palette index per pixel", CopyIndices},
+    ModuleRow{Module::Mono, "mono", "KORVEL-B (Mono)", "pages of 8 rows", PackMonoPages},
+};
+
+constexpr std::array kFormats{
+    FormatRow{Format::C, "c", "C", "C array", WriteCArray},
+    FormatRow{Format::Asm, "asm", "Asm", "db listing", WriteAsmListing},
+    FormatRow{Format::Binary, "bin", "Binary", "raw bytes", WriteBinary},
+};
+
+// What an index without an item stands for.
+constexpr Module kOtherModule = Module::Mono;
+constexpr Format kOtherFormat = Format::Asm;
+
+// The row whose field equals the key, or none.
+template <auto Field, typename Row, typename Key> const Row* Lookup(std::span<const Row> rows, const Key& key) {
+    for (const Row& row : rows) {
+        if (row.*Field == key) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const ModuleRow> Modules() {
+    return kModules;
+}
+
+std::span<const FormatRow> Formats() {
+    return kFormats;
+}
+
+// Every kind has its row, as the tests check.
+const ModuleRow& RowOf(Module module) {
+    return *Lookup<&ModuleRow::module>(Modules(), module);
+}
+
+const FormatRow& RowOf(Format format) {
+    return *Lookup<&FormatRow::format>(Formats(), format);
+}
+
+std::optional<Module> ModuleNamed(std::string_view cliName) {
+    const ModuleRow* row = Lookup<&ModuleRow::cliName>(Modules(), cliName);
+    return row ? std::optional(row->module) : std::nullopt;
+}
+
+std::optional<Format> FormatNamed(std::string_view cliName) {
+    const FormatRow* row = Lookup<&FormatRow::cliName>(Formats(), cliName);
+    return row ? std::optional(row->format) : std::nullopt;
+}
+
+Selection SelectionFromIndices(std::int32_t moduleIndex, std::int32_t formatIndex) {
+    const auto within = [](std::int32_t index, std::size_t count) {
+        return index >= 0 && static_cast<std::size_t>(index) < count;
+    };
+    return {within(moduleIndex, kModules.size()) ? kModules[static_cast<std::size_t>(moduleIndex)].module : kOtherModule,
+            within(formatIndex, kFormats.size()) ? kFormats[static_cast<std::size_t>(formatIndex)].format : kOtherFormat};
+}
+
+} // namespace dotforge

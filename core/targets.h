@@ -1,0 +1,57 @@
+// Targets in the file system: a named file, replaced only once the whole output is there, and the process's
+// standard output.
+#pragma once
+
+#include "core/output_stream.h"
+
+#include <string>
+
+namespace dotforge {
+
+// The file at `path`, as the user named it.
+//
+// A regular file with no other hard link, or a name that does not exist yet, is written to a temporary file
+// in the same folder, which takes the target's place only once every byte was written and closed. Until then
+// the earlier file stays as it was, and any failure removes the temporary file and leaves it so. The new file
+// keeps the earlier one's permission bits; a new name gets 0666 less the umask. A symbolic link stays a link:
+// the file at the end of its chain is the one replaced.
+//
+// A file with other hard links, or anything that is not a regular file (a device, a named pipe), is opened
+// and written in place, cut to length 0 first, as is a file in a folder where no temporary file may be made.
+class FileTarget final : public Target {
+public:
+    explicit FileTarget(std::string path) : path_(std::move(path)) {}
+    FileTarget(const FileTarget&) = delete;
+    FileTarget& operator=(const FileTarget&) = delete;
+    // An unfinished output is abandoned: the temporary file is removed.
+    ~FileTarget() override;
+
+    // False when the target cannot be written: an empty name, a missing folder, a folder, no permission.
+    bool Open() override;
+    void Write(std::span<const std::uint8_t> bytes) override;
+    bool Finish() override;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    void Abandon();
+
+    std::string path_;
+    std::string final_;     // the file replaced at the end: the path with its symbolic links followed
+    std::string temporary_; // empty when writing in place
+    int fd_ = -1;
+    bool failed_ = false;
+};
+
+// The process's standard output, written in place and left open.
+class StandardOutputTarget final : public Target {
+public:
+    bool Open() override;
+    void Write(std::span<const std::uint8_t> bytes) override;
+    bool Finish() override;
+
+private:
+    bool failed_ = false;
+};
+
+} // namespace dotforge
