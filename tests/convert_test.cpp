@@ -1,65 +1,86 @@
+#include "core/byte_source.h"
 #include "core/convert.h"
 #include "core/errors.h"
-#include "core/state.h"
+#include "core/kinds.h"
+#include "core/targets.h"
 #include "support/bmp_writer.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <algorithm>
+#include <map>
 
 namespace dotforge::testing {
 namespace {
 
-class Convert : public TempDirTest {
+class ConvertCommand : public TempDirTest {
 protected:
-    // Writes the source, runs the command, and returns what the user saw.
-    std::vector<std::string> Run(std::int32_t module, std::int32_t format) {
-        RecordingReporter ui;
-        ConvertCommand(ui, module, format);
-        return ui.events;
+    // Converts the source file into the target file, as the window's button does.
+    Outcome Run(Module module, Format format) {
+        FileTarget target(targetPath);
+        return Convert(sourcePath, module, format, target, stores.Work());
     }
     void UseSource(const std::vector<std::uint8_t>& bytes, const std::string& name = "source.bmp") {
-        SourceFileName = (dir / name).string();
-        WriteFile(SourceFileName, bytes);
+        sourcePath = (dir / name).string();
+        WriteFile(sourcePath, bytes);
     }
-    void UseTarget(const std::string& name = "target.lcm") { TargetFileName = (dir / name).string(); }
+    void UseTarget(const std::string& name = "target.lcm") { targetPath = (dir / name).string(); }
+
+    Stores stores;
+    std::string sourcePath;
+    std::string targetPath;
 };
 
 const std::vector<std::vector<std::uint8_t>> kThreeByTwo = {{1, 2, 3}, {4, 5, 6}};
 
-TEST_F(Convert, ColourBinaryIsTheIndicesWithoutRowPadding) {
+TEST_F(ConvertCommand, ColourBinaryIsTheIndicesWithoutRowPadding) {
     UseSource(MakeBmpFromRows(kThreeByTwo));
     UseTarget();
-    EXPECT_EQ(Run(0, 2), Success());
-    EXPECT_EQ(ReadFile(TargetFileName), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+    stores.Pixels().fill(0x5A);
+    EXPECT_EQ(Run(Module::Colour, Format::Binary), Outcome::Converted);
+    const std::vector<std::uint8_t> indices = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(ReadFile(targetPath), indices);
+    // The workspace holds the picture, 255 past it, and the module data: the window shows them afterwards.
+    EXPECT_TRUE(std::equal(indices.begin(), indices.end(), stores.Pixels().begin()));
+    EXPECT_TRUE(
+        std::all_of(stores.Pixels().begin() + 6, stores.Pixels().end(), [](std::uint8_t b) { return b == 255; }));
+    EXPECT_TRUE(std::equal(indices.begin(), indices.end(), stores.Data().begin()));
 }
 
-// The six module and format combinations of one small picture, byte for byte; -1 (no item selected) means
-// the monochrome module and the Asm listing.
-TEST_F(Convert, EveryModuleAndFormat) {
-    UseSource(MakeBmpFromRows({{0x00, 0xFF}, {0x0A, 0xFF}}));
+// The six module and format combinations of one small picture, byte for byte, from a file and from memory.
+TEST_F(ConvertCommand, EveryModuleAndFormat) {
+    const auto source = MakeBmpFromRows({{0x00, 0xFF}, {0x0A, 0xFF}});
+    UseSource(source);
     UseTarget();
-    struct Case {
-        std::int32_t module, format;
-        std::string bytes;
+    const std::map<std::pair<Module, Format>, std::string> expected = {
+        {{Module::Colour, Format::C},
+         "const unsigned char PIC[4]={ /* 2 x 2 */ \r\n\r\n       0x00,0xFF,0x0A,0xFF};  "},
+        {{Module::Colour, Format::Asm}, "PIC    ; 2 x 2 (size: 4) \r\n\r\n       db 00h,FFh,0Ah,FFh"},
+        {{Module::Colour, Format::Binary}, std::string("\x00\xFF\x0A\xFF", 4)},
+        {{Module::Mono, Format::C}, "const unsigned char PIC[2]={ /* 2 x 2 */ \r\n\r\n       0x03,0x00};  "},
+        {{Module::Mono, Format::Asm}, "PIC    ; 2 x 2 (size: 2) \r\n\r\n       db 03h,00h"},
+        {{Module::Mono, Format::Binary}, std::string("\x03\x00", 2)},
     };
-    const std::string colourC = "const unsigned char PIC[4]={ /* 2 x 2 */ \r\n\r\n       0x00,0xFF,0x0A,0xFF};  ";
-    const std::string colourAsm = "PIC    ; 2 x 2 (size: 4) \r\n\r\n       db 00h,FFh,0Ah,FFh";
-    const std::string monoC = "const unsigned char PIC[2]={ /* 2 x 2 */ \r\n\r\n       0x03,0x00};  ";
-    const std::string monoAsm = "PIC    ; 2 x 2 (size: 2) \r\n\r\n       db 03h,00h";
-    for (const Case& c :
-         {Case{0, 0, colourC}, Case{0, 1, colourAsm}, Case{0, 2, std::string("\x00\xFF\x0A\xFF", 4)}, Case{1, 0, monoC},
-          Case{1, 1, monoAsm}, Case{1, 2, std::string("\x03\x00", 2)}, Case{-1, -1, monoAsm}, Case{0, -1, colourAsm},
-          Case{-1, 2, std::string("\x03\x00", 2)}, Case{7, 5, monoAsm}}) {
-        EXPECT_EQ(Run(c.module, c.format), Success());
-        EXPECT_EQ(Text(ReadFile(TargetFileName)), c.bytes) << "module " << c.module << ", format " << c.format;
+    std::size_t combinations = 0;
+    for (const ModuleRow& module : Modules()) {
+        for (const FormatRow& format : Formats()) {
+            ++combinations;
+            const auto bytes = expected.find({module.module, format.format});
+            ASSERT_NE(bytes, expected.end()) << module.cliName << ", " << format.cliName << " has no expected output";
+            EXPECT_EQ(Run(module.module, format.format), Outcome::Converted);
+            EXPECT_EQ(Text(ReadFile(targetPath)), bytes->second) << module.cliName << ", " << format.cliName;
+
+            SpanSource memory(source);
+            MemoryTarget collected;
+            EXPECT_EQ(Convert(memory, module.module, format.format, collected, stores.Work()), Outcome::Converted);
+            EXPECT_EQ(collected.Text(), bytes->second) << module.cliName << ", " << format.cliName << " from memory";
+        }
     }
+    EXPECT_EQ(combinations, expected.size());
 }
 
-TEST_F(Convert, MonochromeBinaryWorkedExample) {
+TEST_F(ConvertCommand, MonochromeBinaryWorkedExample) {
     BmpSpec layout;
     layout.width = 3;
     layout.height = 10;
@@ -68,53 +89,58 @@ TEST_F(Convert, MonochromeBinaryWorkedExample) {
     };
     UseSource(MakeBmp(layout));
     UseTarget();
-    EXPECT_EQ(Run(1, 2), Success());
-    EXPECT_EQ(ReadFile(TargetFileName), (std::vector<std::uint8_t>{0xFF, 0x01, 0x00, 0x03, 0x00, 0x02}));
+    EXPECT_EQ(Run(Module::Mono, Format::Binary), Outcome::Converted);
+    EXPECT_EQ(ReadFile(targetPath), (std::vector<std::uint8_t>{0xFF, 0x01, 0x00, 0x03, 0x00, 0x02}));
 }
 
-TEST_F(Convert, LargestPictureSizes) {
+TEST_F(ConvertCommand, LargestPictureSizes) {
     BmpSpec layout;
     layout.width = 320;
     layout.height = 200;
     UseSource(MakeBmp(layout));
     UseTarget();
-    EXPECT_EQ(Run(0, 2), Success());
-    EXPECT_EQ(std::filesystem::file_size(TargetFileName), 64000u);
-    EXPECT_EQ(Run(1, 2), Success());
-    EXPECT_EQ(std::filesystem::file_size(TargetFileName), 8000u);
-    EXPECT_EQ(Run(0, 0), Success());
-    EXPECT_EQ(std::filesystem::file_size(TargetFileName), 49u + 2 + 9 * 4000 + 5 * 64000 + 3);
+    struct Case {
+        Module module;
+        Format format;
+        std::uintmax_t size;
+    };
+    for (const Case& c : {Case{Module::Colour, Format::Binary, 64000u}, Case{Module::Mono, Format::Binary, 8000u},
+                          Case{Module::Colour, Format::C, 49u + 2 + 9 * 4000 + 5 * 64000 + 3}}) {
+        EXPECT_EQ(Run(c.module, c.format), Outcome::Converted);
+        EXPECT_EQ(std::filesystem::file_size(targetPath), c.size);
+    }
 }
 
-TEST_F(Convert, ZeroSizedPictureGivesEmptyData) {
+TEST_F(ConvertCommand, ZeroSizedPictureGivesEmptyData) {
     BmpSpec layout;
     layout.width = 0;
     layout.height = 4;
     UseSource(MakeBmp(layout));
     UseTarget();
-    EXPECT_EQ(Run(0, 2), Success());
-    EXPECT_EQ(std::filesystem::file_size(TargetFileName), 0u);
-    EXPECT_EQ(Run(1, 1), Success());
-    EXPECT_EQ(Text(ReadFile(TargetFileName)), "PIC    ; 0 x 4 (size: 0) \r\n");
+    EXPECT_EQ(Run(Module::Colour, Format::Binary), Outcome::Converted);
+    EXPECT_EQ(std::filesystem::file_size(targetPath), 0u);
+    EXPECT_EQ(Run(Module::Mono, Format::Asm), Outcome::Converted);
+    EXPECT_EQ(Text(ReadFile(targetPath)), "PIC    ; 0 x 4 (size: 0) \r\n");
 }
 
-TEST_F(Convert, ExistingTargetIsReplaced) {
+TEST_F(ConvertCommand, ExistingTargetIsReplaced) {
     UseSource(MakeBmpFromRows(kThreeByTwo));
     UseTarget();
-    WriteFile(TargetFileName, std::vector<std::uint8_t>(5000, 'x'));
-    EXPECT_EQ(Run(0, 2), Success());
-    EXPECT_EQ(ReadFile(TargetFileName), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+    WriteFile(targetPath, std::vector<std::uint8_t>(5000, 'x'));
+    EXPECT_EQ(Run(Module::Colour, Format::Binary), Outcome::Converted);
+    EXPECT_EQ(ReadFile(targetPath), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"source.bmp", "target.lcm"}));
 }
 
-TEST_F(Convert, TargetNamingTheSourceItself) {
+TEST_F(ConvertCommand, TargetNamingTheSourceItself) {
     UseSource(MakeBmpFromRows(kThreeByTwo));
-    TargetFileName = SourceFileName;
-    EXPECT_EQ(Run(0, 2), Success());
-    EXPECT_EQ(ReadFile(TargetFileName), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+    targetPath = sourcePath;
+    EXPECT_EQ(Run(Module::Colour, Format::Binary), Outcome::Converted);
+    EXPECT_EQ(ReadFile(targetPath), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 
 // A refused or unreadable source never creates or changes the target.
-TEST_F(Convert, RefusedOrUnreadableSourceLeavesTheTarget) {
+TEST_F(ConvertCommand, RefusedOrUnreadableSourceLeavesTheTarget) {
     BmpSpec tooWide;
     tooWide.width = 321;
     BmpSpec deep;
@@ -123,121 +149,105 @@ TEST_F(Convert, RefusedOrUnreadableSourceLeavesTheTarget) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> source;
-        std::vector<std::string> events;
+        std::optional<Outcome> outcome; // none when the loader raises its failure
         std::string failure;
     };
     for (const Case& c :
-         {Case{"too wide", MakeBmp(tooWide), Error(Message::TooLarge), ""},
-          Case{"24-bit", MakeBmp(deep), Error(Message::NotEightBit), ""},
-          Case{"empty", {}, Error(Message::NotEightBit), ""}, Case{"short", {'B', 'M', 1}, {}, "Stream read error"},
+         {Case{"too wide", MakeBmp(tooWide), Outcome::TooLarge, ""},
+          Case{"24-bit", MakeBmp(deep), Outcome::NotEightBit, ""}, Case{"empty", {}, Outcome::NotEightBit, ""},
+          Case{"short", {'B', 'M', 1}, std::nullopt, "Stream read error"},
           Case{"text",
                {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'},
-               {},
+               std::nullopt,
                "Bitmap image is not valid"}}) {
         for (const bool targetExists : {true, false}) {
             UseSource(c.source);
             UseTarget();
-            std::filesystem::remove(TargetFileName);
+            std::filesystem::remove(targetPath);
             if (targetExists) {
-                WriteFile(TargetFileName, existing);
+                WriteFile(targetPath, existing);
             }
-            RecordingReporter ui;
+            std::optional<Outcome> outcome;
             std::string failure;
             try {
-                ConvertCommand(ui, 0, 2);
+                outcome = Run(Module::Colour, Format::Binary);
             } catch (const Exception& e) {
                 failure = e.Message();
             }
-            EXPECT_EQ(ui.events, c.events) << c.name;
+            EXPECT_EQ(outcome, c.outcome) << c.name;
             EXPECT_EQ(failure, c.failure) << c.name;
-            EXPECT_EQ(std::filesystem::exists(TargetFileName), targetExists) << c.name;
+            EXPECT_EQ(std::filesystem::exists(targetPath), targetExists) << c.name;
             if (targetExists) {
-                EXPECT_EQ(ReadFile(TargetFileName), existing) << c.name;
+                EXPECT_EQ(ReadFile(targetPath), existing) << c.name;
             }
+            EXPECT_EQ(Listing(dir).size(), targetExists ? 2u : 1u) << c.name << ": something else was left";
         }
     }
 }
 
-TEST_F(Convert, MissingSourceRaisesOpenFailure) {
-    SourceFileName = (dir / "gone.bmp").string();
+TEST_F(ConvertCommand, MissingSourceRaisesOpenFailure) {
+    sourcePath = (dir / "gone.bmp").string();
     UseTarget();
-    RecordingReporter ui;
-    EXPECT_THROW(
-        {
-            try {
-                ConvertCommand(ui, 0, 0);
-            } catch (const EFOpenError& e) {
-                EXPECT_EQ(e.Message(), "Cannot open file " + SourceFileName);
-                throw;
-            }
-        },
-        EFOpenError);
-    EXPECT_FALSE(std::filesystem::exists(TargetFileName));
+    try {
+        Run(Module::Colour, Format::C);
+        FAIL() << "no failure raised";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file " + sourcePath);
+    }
+    EXPECT_FALSE(std::filesystem::exists(targetPath));
 }
 
-TEST_F(Convert, TargetsThatCannotBeOpened) {
+TEST_F(ConvertCommand, TargetsThatCannotBeOpened) {
     UseSource(MakeBmpFromRows(kThreeByTwo));
     std::filesystem::create_directory(dir / "folder");
     for (const std::string& target : {std::string(), (dir / "missing" / "t.lcm").string(), (dir / "folder").string()}) {
-        TargetFileName = target;
-        EXPECT_EQ(Run(0, 0), Error(Message::TargetOpenFailed)) << "'" << target << "'";
+        targetPath = target;
+        EXPECT_EQ(Run(Module::Colour, Format::C), Outcome::TargetOpenFailed) << "'" << target << "'";
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"folder", "source.bmp"}));
 }
 
-// A full disk is no success: the write-failure box, no beep.
-TEST_F(Convert, FullDiskIsReportedForEveryFormat) {
+// A full disk is no success, in every format.
+TEST_F(ConvertCommand, FullDiskIsReportedForEveryFormat) {
     BmpSpec layout;
     layout.width = 320;
     layout.height = 200;
     UseSource(MakeBmp(layout));
-    TargetFileName = "/dev/full";
-    for (std::int32_t format : {0, 1, 2}) {
-        EXPECT_EQ(Run(0, format), Error(Message::TargetWriteFailed)) << "format " << format;
+    targetPath = "/dev/full";
+    for (const FormatRow& format : Formats()) {
+        EXPECT_EQ(Run(Module::Colour, format.format), Outcome::TargetWriteFailed) << format.cliName;
     }
 }
 
 // A read-only target is refused by the system only for a user without privileges: run the command in a child
 // that drops root, where root is what runs the tests.
-TEST_F(Convert, ReadOnlyTargetStaysUnchanged) {
+TEST_F(ConvertCommand, ReadOnlyTargetStaysUnchanged) {
     UseSource(MakeBmpFromRows(kThreeByTwo));
     UseTarget();
     const std::vector<std::uint8_t> existing = {'o', 'l', 'd'};
-    WriteFile(TargetFileName, existing);
-    std::filesystem::permissions(TargetFileName, std::filesystem::perms::owner_read |
-                                                     std::filesystem::perms::group_read |
-                                                     std::filesystem::perms::others_read);
-    std::filesystem::permissions(dir, std::filesystem::perms::all);
-    std::filesystem::permissions(SourceFileName, std::filesystem::perms::all);
+    WriteFile(targetPath, existing);
+    namespace fs = std::filesystem;
+    fs::permissions(targetPath, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(sourcePath, fs::perms::all);
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(3);
-        }
-        if (geteuid() == 0) {
-            _exit(3);
-        }
-        RecordingReporter ui;
-        ConvertCommand(ui, 0, 2);
-        _exit(ui.events == Error(Message::TargetOpenFailed) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3) {
+    const std::optional<bool> refused =
+        WithoutPrivileges([&] { return Run(Module::Colour, Format::Binary) == Outcome::TargetOpenFailed; });
+    if (!refused) {
         GTEST_SKIP() << "cannot drop privileges here to make the target read-only";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the command did not report the open failure alone";
-    EXPECT_EQ(ReadFile(TargetFileName), existing);
+    EXPECT_TRUE(*refused) << "the command did not report the open failure";
+    EXPECT_EQ(ReadFile(targetPath), existing);
+    EXPECT_EQ(fs::status(targetPath).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"source.bmp", "target.lcm"}));
 }
 
-TEST_F(Convert, EmptyNamesBeforeAnythingWasChosen) {
-    RecordingReporter ui;
+TEST_F(ConvertCommand, EmptyNamesBeforeAnythingWasChosen) {
     try {
-        ConvertCommand(ui, 0, 0);
+        Run(Module::Colour, Format::C);
         FAIL() << "no failure raised";
     } catch (const EFOpenError& e) {
         EXPECT_EQ(WithFullStop(e.Message()), "Cannot open file ");

@@ -4,7 +4,8 @@
 #include "core/convert.h"
 #include "core/errors.h"
 #include "core/intake.h"
-#include "core/state.h"
+#include "core/kinds.h"
+#include "core/targets.h"
 #include "support/bmp_writer.h"
 #include "support/test_support.h"
 
@@ -23,58 +24,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How one run of the command ended: the boxes the user saw and the loader's failure, if one was raised.
+// How one run of the command ended: its outcome, or the loader's failure if one was raised.
 struct Ending {
-    std::vector<std::string> events;
+    std::optional<Outcome> outcome;
     std::string failure;
     bool operator==(const Ending&) const = default;
 };
 
 void PrintTo(const Ending& e, std::ostream* os) {
-    *os << "{";
-    for (const std::string& event : e.events) {
-        *os << " [" << event << "]";
+    *os << "{ ";
+    if (e.outcome) {
+        PrintTo(*e.outcome, os);
+    } else {
+        *os << "failure '" << e.failure << "'";
     }
-    *os << " failure '" << e.failure << "' }";
+    *os << " }";
 }
 
-Ending RunCommand(std::int32_t module, std::int32_t format) {
-    RecordingReporter ui;
+Ending RunCommand(const std::string& source, const std::string& target, Module module, Format format) {
+    Stores stores;
+    FileTarget file(target);
     Ending ending;
     try {
-        ConvertCommand(ui, module, format);
+        ending.outcome = Convert(source, module, format, file, stores.Work());
     } catch (const Exception& failure) {
         ending.failure = failure.Message();
     }
-    ending.events = ui.events;
     return ending;
 }
 
 Ending Failure(const std::string& message) {
-    return {{}, message};
+    return {std::nullopt, message};
 }
-Ending Shown(Message message) {
-    return {Error(message), ""};
-}
-
-// Root reads and writes through file permissions, and CI runs as root: run the work in a child process that
-// has given up root. Empty when this machine does not let it give root up.
-std::optional<bool> WithoutPrivileges(const std::function<bool()>& work) {
-    const pid_t child = fork();
-    if (child < 0) {
-        return std::nullopt;
-    }
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0 || geteuid() == 0)) {
-            _exit(3);
-        }
-        _exit(work() ? 0 : 1);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 3) {
-        return std::nullopt;
-    }
-    return WEXITSTATUS(status) == 0;
+Ending Ended(Outcome outcome) {
+    return {outcome, ""};
 }
 
 const std::vector<std::uint8_t> kOldTarget = {'o', 'l', 'd', '\r', '\n', 0, 0xFF};
@@ -102,22 +85,23 @@ class SourceFaults : public TempDirTest, public ::testing::WithParamInterface<So
 TEST_P(SourceFaults, RaiseTheOpenFailureAndLeaveTheTarget) {
     // Everyone may reach the folder and write the target, so that only the source's fault can stop the command.
     fs::permissions(dir, fs::perms::all);
-    SourceFileName = GetParam().make(dir);
-    TargetFileName = (dir / "target.lcm").string();
-    WriteFile(TargetFileName, kOldTarget);
-    fs::permissions(TargetFileName, fs::perms::all);
+    const std::string source = GetParam().make(dir);
+    const std::string target = (dir / "target.lcm").string();
+    WriteFile(target, kOldTarget);
+    fs::permissions(target, fs::perms::all);
+    const auto run = [&] { return RunCommand(source, target, Module::Colour, Format::Binary); };
 
-    const Ending expected = Failure("Cannot open file " + SourceFileName);
+    const Ending expected = Failure("Cannot open file " + source);
     if (GetParam().unprivileged) {
-        const std::optional<bool> matched = WithoutPrivileges([&] { return RunCommand(0, 2) == expected; });
+        const std::optional<bool> matched = WithoutPrivileges([&] { return run() == expected; });
         if (!matched) {
             GTEST_SKIP() << "cannot give up root here, and root reads any file";
         }
         EXPECT_TRUE(*matched) << "the command did not end with '" << expected.failure << "' alone";
     } else {
-        EXPECT_EQ(RunCommand(0, 2), expected);
+        EXPECT_EQ(run(), expected);
     }
-    EXPECT_EQ(ReadFile(TargetFileName), kOldTarget);
+    EXPECT_EQ(ReadFile(target), kOldTarget);
 }
 
 std::string WrittenSource(const fs::path& dir) {
@@ -175,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Lie {
     const char* name;
     std::vector<std::uint8_t> file;
-    Ending ending; // success when it names no failure and no box
+    Ending ending;
 };
 void PrintTo(const Lie& c, std::ostream* os) {
     *os << c.name;
@@ -197,7 +181,7 @@ std::vector<std::uint8_t> WithField(std::vector<std::uint8_t> file, std::size_t 
 }
 
 // A real 8-bit picture of 4 x 10 pixels and one colour in exactly 100 bytes (two bytes of slack at the end).
-BmpSpec HundredByteSpec() {
+BmpSpec HundredByteLayout() {
     BmpSpec s;
     s.width = 4;
     s.height = 10;
@@ -205,7 +189,7 @@ BmpSpec HundredByteSpec() {
     return s;
 }
 std::vector<std::uint8_t> HundredBytes(void (*lie)(BmpSpec&) = [](BmpSpec&) {}) {
-    BmpSpec s = HundredByteSpec();
+    BmpSpec s = HundredByteLayout();
     lie(s);
     auto file = MakeBmp(s);
     file.resize(100, 0);
@@ -226,19 +210,18 @@ std::vector<std::uint8_t> Indices(const BmpSpec& layout) {
 class LyingHeaders : public TempDirTest, public ::testing::WithParamInterface<Lie> {};
 
 TEST_P(LyingHeaders, EndWithTheirMessageThroughTheFileReader) {
-    SourceFileName = (dir / "lie.bmp").string();
-    WriteFile(SourceFileName, GetParam().file);
-    TargetFileName = (dir / "target.lcm").string();
-    WriteFile(TargetFileName, kOldTarget);
+    const std::string source = (dir / "lie.bmp").string();
+    WriteFile(source, GetParam().file);
+    const std::string target = (dir / "target.lcm").string();
+    WriteFile(target, kOldTarget);
 
-    const Ending ending = RunCommand(0, 2);
-    if (GetParam().ending == Ending{}) {
-        EXPECT_EQ(ending, (Ending{Success(), ""}));
-        const BmpSpec layout = GetParam().file.size() == 100 ? HundredByteSpec() : Small();
-        EXPECT_EQ(ReadFile(TargetFileName), Indices(layout));
+    const Ending ending = RunCommand(source, target, Module::Colour, Format::Binary);
+    EXPECT_EQ(ending, GetParam().ending);
+    if (GetParam().ending == Ended(Outcome::Converted)) {
+        const BmpSpec layout = GetParam().file.size() == 100 ? HundredByteLayout() : Small();
+        EXPECT_EQ(ReadFile(target), Indices(layout));
     } else {
-        EXPECT_EQ(ending, GetParam().ending);
-        EXPECT_EQ(ReadFile(TargetFileName), kOldTarget);
+        EXPECT_EQ(ReadFile(target), kOldTarget);
     }
 }
 
@@ -256,12 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
         Lie{"PixelOffsetFarPastTheEnd", Lying([](BmpSpec& s) { s.rawOffBits = 0xFFFFFFFF; }), Failure(kRead)},
         Lie{"PixelOffsetInsideTheHeaders", Lying([](BmpSpec& s) { s.rawOffBits = 14 + 20; }), Failure(kInvalid)},
         Lie{"ColourCountTwoToThe32MinusOne", Lying([](BmpSpec& s) { s.rawClrUsed = 0xFFFFFFFF; }), Failure(kInvalid)},
-        Lie{"FileSizeFieldZero", WithField(MakeBmp(Small()), kBfSize, 0), {}},
-        Lie{"FileSizeFieldTooSmall", WithField(MakeBmp(Small()), kBfSize, 20), {}},
+        Lie{"FileSizeFieldZero", WithField(MakeBmp(Small()), kBfSize, 0), Ended(Outcome::Converted)},
+        Lie{"FileSizeFieldTooSmall", WithField(MakeBmp(Small()), kBfSize, 20), Ended(Outcome::Converted)},
         // A 4 GiB claim over 100 real bytes: size fields that are only claims are ignored, dimensions and offsets
         // that would need the missing bytes end the command before anything is allocated or read.
-        Lie{"FourGiBFileSizeFieldIn100Bytes", WithField(HundredBytes(), kBfSize, 0xFFFFFFFF), {}},
-        Lie{"FourGiBImageSizeFieldIn100Bytes", WithField(HundredBytes(), kBiSizeImage, 0xFFFFFFFF), {}},
+        Lie{"FourGiBFileSizeFieldIn100Bytes", WithField(HundredBytes(), kBfSize, 0xFFFFFFFF), Ended(Outcome::Converted)},
+        Lie{"FourGiBImageSizeFieldIn100Bytes", WithField(HundredBytes(), kBiSizeImage, 0xFFFFFFFF),
+            Ended(Outcome::Converted)},
         Lie{"FourGiBOfPixelsIn100Bytes", HundredBytes([](BmpSpec& s) { s.rawWidth = s.rawHeight = 65536; }),
             Failure(kRead)},
         Lie{"FourGiBPixelOffsetIn100Bytes", HundredBytes([](BmpSpec& s) { s.rawOffBits = 0xFFFFFFF0; }),
@@ -275,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                 file.resize(100, 0);
                 return file;
             }(),
-            Shown(Message::NotEightBit)}),
+            Ended(Outcome::NotEightBit)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Files far larger than a picture may be: refused for size after reading the headers alone.
@@ -310,22 +294,22 @@ TEST_P(OversizedFiles, AreRefusedForSizeFromTheirHeadersAlone) {
     BmpSpec layout;
     layout.rawWidth = GetParam().width;
     layout.rawHeight = GetParam().height;
-    SourceFileName = (dir / "big.bmp").string();
-    WriteFile(SourceFileName, MakeBmp(layout));
-    if (truncate(SourceFileName.c_str(), static_cast<off_t>(GetParam().fileSize)) != 0) {
+    const std::string source = (dir / "big.bmp").string();
+    WriteFile(source, MakeBmp(layout));
+    if (truncate(source.c_str(), static_cast<off_t>(GetParam().fileSize)) != 0) {
         GTEST_SKIP() << "this file system cannot hold a file of " << GetParam().fileSize << " bytes";
     }
-    TargetFileName = (dir / "target.lcm").string();
-    WriteFile(TargetFileName, kOldTarget);
+    const std::string target = (dir / "target.lcm").string();
+    WriteFile(target, kOldTarget);
 
-    EXPECT_EQ(RunCommand(0, 0), Shown(Message::TooLarge));
-    EXPECT_EQ(ReadFile(TargetFileName), kOldTarget);
+    EXPECT_EQ(RunCommand(source, target, Module::Colour, Format::C), Ended(Outcome::TooLarge));
+    EXPECT_EQ(ReadFile(target), kOldTarget);
 
     // No pixel is read to find that out: the reader asks for the headers and nothing else.
-    FileSource file(SourceFileName);
-    CountingSource counted(file);
-    RecordingReporter ui;
-    EXPECT_FALSE(LoadSourceImage(ui, counted));
+    auto file = std::make_unique<FileSource>(source); // large: it holds its read window
+    CountingSource counted(*file);
+    Stores stores;
+    EXPECT_EQ(LoadPicture(counted, stores.Pixels()).refusal, Outcome::TooLarge);
     EXPECT_LE(counted.requested, 14u + 40u + 4u);
 }
 
@@ -347,7 +331,7 @@ void PrintTo(const Alias& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TargetAliases : public TempDirTest, public ::testing::WithParamInterface<std::tuple<Alias, std::int32_t>> {};
+class TargetAliases : public TempDirTest, public ::testing::WithParamInterface<std::tuple<Alias, Format>> {};
 
 TEST_P(TargetAliases, OutputIsCorrect) {
     const auto& [alias, format] = GetParam();
@@ -355,20 +339,18 @@ TEST_P(TargetAliases, OutputIsCorrect) {
     layout.width = 37;
     layout.height = 11;
     const auto source = MakeBmp(layout);
-    SourceFileName = (dir / "pic.bmp").string();
-    WriteFile(SourceFileName, source);
-    TargetFileName = alias.make(SourceFileName);
+    const std::string sourcePath = (dir / "pic.bmp").string();
+    WriteFile(sourcePath, source);
+    const std::string target = alias.make(sourcePath);
 
     // The same conversion from memory.
     SpanSource bytes(source);
-    RecordingReporter memoryUi;
-    ASSERT_TRUE(LoadSourceImage(memoryUi, bytes));
-    LayOut(1);
-    MemoryStream expected;
-    WriteOutput(expected, format);
+    MemoryTarget expected;
+    Stores stores;
+    ASSERT_EQ(Convert(bytes, Module::Mono, format, expected, stores.Work()), Outcome::Converted);
 
-    EXPECT_EQ(RunCommand(1, format), (Ending{Success(), ""}));
-    EXPECT_EQ(ReadFile(SourceFileName), expected.Bytes()) << "the source itself holds the output";
+    EXPECT_EQ(RunCommand(sourcePath, target, Module::Mono, format), Ended(Outcome::Converted));
+    EXPECT_EQ(ReadFile(sourcePath), expected.Bytes()) << "the source itself holds the output";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -394,9 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
                                fs::create_hard_link(s, s.parent_path() / "alias");
                                return (s.parent_path() / "alias").string();
                            }}),
-            ::testing::Values(0, 1, 2)),
+            ::testing::Values(Format::C, Format::Asm, Format::Binary)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "Format" + std::to_string(std::get<1>(info.param));
+        return std::string(std::get<0>(info.param).name) + "Format" + std::string(RowOf(std::get<1>(info.param)).item);
     });
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "core/byte_source.h"
 #include "core/errors.h"
 #include "core/intake.h"
-#include "core/state.h"
 #include "support/bmp_writer.h"
 #include "support/test_support.h"
 
@@ -13,24 +12,35 @@
 namespace dotforge::testing {
 namespace {
 
-bool Load(RecordingReporter& ui, const std::vector<std::uint8_t>& file) {
+LoadResult Load(const std::vector<std::uint8_t>& file, PictureStore pixels) {
     SpanSource source(file);
-    return LoadSourceImage(ui, source);
+    return LoadPicture(source, pixels);
 }
 
-// PixelBuffer holds the picture's indices row by row with no gap, then 255 to the end.
-void ExpectPixels(const BmpSpec& layout) {
+bool AllAre(std::span<const std::uint8_t> bytes, std::uint8_t value) {
+    return std::all_of(bytes.begin(), bytes.end(), [value](std::uint8_t b) { return b == value; });
+}
+
+// The picture holds the indices row by row with no gap, at the start of the store; 255 fills the rest.
+void ExpectPixels(const BmpSpec& layout, const LoadResult& loaded, std::span<const std::uint8_t> store) {
     const auto pixel = layout.pixel ? layout.pixel : Pattern;
-    ASSERT_EQ(ImageWidth, layout.width);
-    ASSERT_EQ(ImageHeight, layout.height);
+    ASSERT_TRUE(loaded.Accepted());
+    const Picture& picture = loaded.picture;
+    ASSERT_EQ(picture.width, layout.width);
+    ASSERT_EQ(picture.height, layout.height);
+    const std::size_t area = static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height);
+    ASSERT_EQ(picture.indices.size(), area);
+    if (area > 0) {
+        EXPECT_EQ(picture.indices.data(), store.data()) << "the indices are not in the caller's store";
+    }
     std::size_t n = 0;
     for (int y = 0; y < layout.height; ++y) {
         for (int x = 0; x < layout.width; ++x, ++n) {
-            ASSERT_EQ(PixelBuffer[n], pixel(x, y)) << "column " << x << ", row " << y;
+            ASSERT_EQ(store[n], pixel(x, y)) << "column " << x << ", row " << y;
+            ASSERT_EQ(picture.At(x, y), pixel(x, y)) << "column " << x << ", row " << y;
         }
     }
-    EXPECT_TRUE(std::all_of(PixelBuffer.begin() + static_cast<std::ptrdiff_t>(n), PixelBuffer.end(),
-                            [](std::uint8_t b) { return b == 255; }));
+    EXPECT_TRUE(AllAre(store.subspan(n), 255));
 }
 
 struct Accepted {
@@ -41,14 +51,16 @@ void PrintTo(const Accepted& c, std::ostream* os) {
     *os << c.name;
 }
 
-class AcceptedFiles : public ::testing::TestWithParam<Accepted> {};
+class AcceptedFiles : public ::testing::TestWithParam<Accepted> {
+protected:
+    Stores stores;
+};
 
 TEST_P(AcceptedFiles, CopyIndicesTopRowFirstWithoutPadding) {
-    PixelBuffer.fill(0x5A); // leftovers of an earlier picture must not survive
-    RecordingReporter ui;
-    EXPECT_TRUE(Load(ui, MakeBmp(GetParam().layout)));
-    EXPECT_TRUE(ui.events.empty());
-    ExpectPixels(GetParam().layout);
+    stores.Pixels().fill(0x5A); // leftovers of an earlier picture must not survive
+    const LoadResult loaded = Load(MakeBmp(GetParam().layout), stores.Pixels());
+    EXPECT_TRUE(loaded.Accepted());
+    ExpectPixels(GetParam().layout, loaded, stores.Pixels());
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatTable, AcceptedFiles,
@@ -70,72 +82,181 @@ INSTANTIATE_TEST_SUITE_P(FormatTable, AcceptedFiles,
                                            Accepted{"ZeroHeight", MakeSpec(40, false, 7, 0)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Intake, BottomUpAndTopDownGiveTheSameBuffer) {
-    RecordingReporter ui;
-    ASSERT_TRUE(Load(ui, MakeBmp(MakeSpec(40, false, 13, 11))));
-    const auto bottomUp = PixelBuffer;
-    ASSERT_TRUE(Load(ui, MakeBmp(MakeSpec(40, true, 13, 11))));
-    EXPECT_EQ(PixelBuffer, bottomUp);
+class Intake : public ::testing::Test {
+protected:
+    Stores stores;
+    std::array<std::uint8_t, kBufferSize>& pixels = stores.Pixels();
+};
+
+TEST_F(Intake, BottomUpAndTopDownGiveTheSameStore) {
+    ASSERT_TRUE(Load(MakeBmp(MakeSpec(40, false, 13, 11)), pixels).Accepted());
+    const auto bottomUp = pixels;
+    ASSERT_TRUE(Load(MakeBmp(MakeSpec(40, true, 13, 11)), pixels).Accepted());
+    EXPECT_EQ(pixels, bottomUp);
 }
 
-TEST(Intake, IndicesAreUsedAsStoredWhateverTheColourTable) {
+TEST_F(Intake, IndicesAreUsedAsStoredWhateverTheColourTable) {
     BmpSpec layout = MakeSpec(40, false, 4, 2, 16);
     layout.pixel = [](int x, int) { return static_cast<std::uint8_t>(x == 0 ? 200 : 255 - x); };
-    RecordingReporter ui;
-    ASSERT_TRUE(Load(ui, MakeBmp(layout)));
-    EXPECT_EQ(PixelBuffer[0], 200); // beyond the 16-entry table, copied all the same
-    const auto first = PixelBuffer;
+    ASSERT_TRUE(Load(MakeBmp(layout), pixels).Accepted());
+    EXPECT_EQ(pixels[0], 200); // beyond the 16-entry table, copied all the same
+    const auto first = pixels;
     layout.colourSeed = 99;
-    ASSERT_TRUE(Load(ui, MakeBmp(layout)));
-    EXPECT_EQ(PixelBuffer, first);
+    ASSERT_TRUE(Load(MakeBmp(layout), pixels).Accepted());
+    EXPECT_EQ(pixels, first);
 }
 
-TEST(Intake, PixelsStartAtTheFileHeadersOffset) {
+TEST_F(Intake, PixelsStartAtTheFileHeadersOffset) {
     // A gap between the colour table and the pixels, as some writers leave for alignment.
     BmpSpec layout = MakeSpec(40, false, 3, 2);
     auto file = MakeBmp(layout);
     const std::size_t offBits = 14 + 40 + 1024;
     file.insert(file.begin() + offBits, {0xEE, 0xEE, 0xEE, 0xEE});
     Put32(file, 10, offBits + 4);
-    RecordingReporter ui;
-    ASSERT_TRUE(Load(ui, file));
-    ExpectPixels(layout);
+    const LoadResult loaded = Load(file, pixels);
+    ExpectPixels(layout, loaded, pixels);
+    EXPECT_EQ(loaded.picture.colours.count, 256u) << "the gap is not in the colour table";
 }
 
-TEST(Intake, MissingPaddingAfterTheLastRowIsNoFailure) {
+TEST_F(Intake, MissingPaddingAfterTheLastRowIsNoFailure) {
     BmpSpec layout = MakeSpec(40, false, 3, 2);
     auto file = MakeBmp(layout);
     file.pop_back(); // the padding byte of the last stored row
-    RecordingReporter ui;
-    ASSERT_TRUE(Load(ui, file));
-    ExpectPixels(layout);
+    ExpectPixels(layout, Load(file, pixels), pixels);
 }
 
-TEST(Intake, SmallerPictureAfterLargerLeavesNothingOfIt) {
-    RecordingReporter ui;
-    ASSERT_TRUE(Load(ui, MakeBmp(MakeSpec(40, false, 320, 200))));
+TEST_F(Intake, SmallerPictureAfterLargerLeavesNothingOfIt) {
+    ASSERT_TRUE(Load(MakeBmp(MakeSpec(40, false, 320, 200)), pixels).Accepted());
     BmpSpec small = MakeSpec(40, false, 10, 10);
-    ASSERT_TRUE(Load(ui, MakeBmp(small)));
-    ExpectPixels(small);
+    ExpectPixels(small, Load(MakeBmp(small), pixels), pixels);
 }
+
+// Wrong magic and size fields that lie: the magic is checked, the file size field is not.
+TEST_F(Intake, FileSizeFieldIsIgnored) {
+    BmpSpec layout = MakeSpec(40, false, 5, 3);
+    auto file = MakeBmp(layout);
+    Put32(file, 2, 0xFFFFFFFF);
+    ExpectPixels(layout, Load(file, pixels), pixels);
+}
+
+// ---- The colour table: each entry stored blue, green, red (and a reserved byte after an info header), read
+// as far as it stands before the pixel rows.
+
+struct Colours {
+    const char* name;
+    std::uint32_t header;
+    std::uint32_t colourCount;                      // the header's count; 0 means all 256
+    std::vector<std::vector<std::uint8_t>> entries; // as stored, before the pixel rows
+    std::vector<Rgb> expected;
+};
+void PrintTo(const Colours& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A 2 x 2 picture whose colour table holds exactly the given bytes, the pixel rows right behind them.
+std::vector<std::uint8_t> WithTable(const Colours& c) {
+    BmpSpec layout = MakeSpec(c.header, false, 2, 2, 1);
+    const auto base = MakeBmp(layout);
+    const std::size_t tableStart = 14 + c.header;
+    const std::size_t oldOffBits = tableStart + (c.header == 12 ? 3 : 4); // the writer's one entry
+    std::vector<std::uint8_t> file(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(tableStart));
+    for (const auto& entry : c.entries) {
+        file.insert(file.end(), entry.begin(), entry.end());
+    }
+    Put32(file, 10, static_cast<std::uint32_t>(file.size()));
+    if (c.header != 12) {
+        Put32(file, 46, c.colourCount);
+    }
+    file.insert(file.end(), base.begin() + static_cast<std::ptrdiff_t>(oldOffBits), base.end());
+    return file;
+}
+
+class ColourTables : public ::testing::TestWithParam<Colours> {
+protected:
+    Stores stores;
+};
+
+TEST_P(ColourTables, AreReadAsRedGreenBlue) {
+    const LoadResult loaded = Load(WithTable(GetParam()), stores.Pixels());
+    ASSERT_TRUE(loaded.Accepted());
+    const ColourTable& table = loaded.picture.colours;
+    ASSERT_EQ(table.count, GetParam().expected.size());
+    for (std::size_t i = 0; i < table.count; ++i) {
+        EXPECT_EQ(table.entries[i], GetParam().expected[i]) << "entry " << i;
+    }
+    EXPECT_EQ(loaded.picture.At(0, 0), Pattern(0, 0)) << "the pixels are not read behind the table";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormatTable, ColourTables,
+    ::testing::Values(
+        Colours{"InfoHeaderTwoEntries",
+                40,
+                2,
+                {{0x10, 0x20, 0x30, 0x00}, {0xA0, 0xB0, 0xC0, 0xFF}},
+                {{0x30, 0x20, 0x10}, {0xC0, 0xB0, 0xA0}}},
+        Colours{"V5HeaderOneEntry", 124, 1, {{0x01, 0x02, 0x03, 0x04}}, {{0x03, 0x02, 0x01}}},
+        Colours{"CoreHeaderThreeByteEntries",
+                12,
+                0,
+                {{0x11, 0x22, 0x33}, {0x44, 0x55, 0x66}, {0x77, 0x88, 0x99}},
+                {{0x33, 0x22, 0x11}, {0x66, 0x55, 0x44}, {0x99, 0x88, 0x77}}},
+        Colours{"CountLargerThanTheEntriesPresent",
+                40,
+                16,
+                {{0x01, 0x02, 0x03, 0x00}, {0x04, 0x05, 0x06, 0x00}, {0x07, 0x08, 0x09, 0x00}},
+                {{0x03, 0x02, 0x01}, {0x06, 0x05, 0x04}, {0x09, 0x08, 0x07}}},
+        Colours{"FullTableClaimedWithOneEntryPresent", 40, 0, {{0xFE, 0x80, 0x01, 0x00}}, {{0x01, 0x80, 0xFE}}},
+        Colours{
+            "CutEntryBeforeThePixelsIsNoEntry", 40, 2, {{0x01, 0x02, 0x03, 0x00}, {0x04, 0x05}}, {{0x03, 0x02, 0x01}}},
+        Colours{"CoreHeaderCutEntry", 12, 0, {{0x0A, 0x0B, 0x0C}, {0x0D, 0x0E}}, {{0x0C, 0x0B, 0x0A}}},
+        Colours{"NoTableAtAll", 40, 0, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Intake, FullColourTableOfEveryEntry) {
+    for (const std::uint32_t header : {12u, 40u}) {
+        const auto file = MakeBmp(MakeSpec(header, false, 3, 3));
+        const LoadResult loaded = Load(file, pixels);
+        ASSERT_TRUE(loaded.Accepted());
+        ASSERT_EQ(loaded.picture.colours.count, 256u) << "header " << header;
+        const std::size_t entrySize = header == 12 ? 3 : 4;
+        for (std::size_t i = 0; i < 256; ++i) {
+            const std::size_t at = 14 + header + i * entrySize;
+            EXPECT_EQ(loaded.picture.colours.entries[i], (Rgb{file[at + 2], file[at + 1], file[at]}))
+                << "header " << header << ", entry " << i;
+        }
+    }
+}
+
+// ---- Refusals: the outcome, and the store as it was.
 
 struct Refused {
     const char* name;
     BmpSpec layout;
-    Message message;
+    Outcome outcome;
 };
 void PrintTo(const Refused& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RefusedFiles : public ::testing::TestWithParam<Refused> {};
+class RefusedFiles : public ::testing::TestWithParam<Refused> {
+protected:
+    Stores stores;
+};
 
-TEST_P(RefusedFiles, ShowTheirMessageAndLeaveThePixelsAlone) {
-    PixelBuffer.fill(0x77);
-    RecordingReporter ui;
-    EXPECT_FALSE(Load(ui, MakeBmp(GetParam().layout)));
-    EXPECT_EQ(ui.events, Error(GetParam().message));
-    EXPECT_TRUE(std::all_of(PixelBuffer.begin(), PixelBuffer.end(), [](std::uint8_t b) { return b == 0x77; }));
+TEST_P(RefusedFiles, GiveTheirOutcomeAndLeaveThePixelsAlone) {
+    stores.Pixels().fill(0x77);
+    const LoadResult loaded = Load(MakeBmp(GetParam().layout), stores.Pixels());
+    EXPECT_FALSE(loaded.Accepted());
+    EXPECT_EQ(loaded.refusal, GetParam().outcome);
+    EXPECT_TRUE(AllAre(stores.Pixels(), 0x77));
+    if (GetParam().outcome == Outcome::TooLarge) {
+        // The size is told even so: it is what the refusal is about.
+        const std::int64_t width = GetParam().layout.rawWidth.value_or(GetParam().layout.width);
+        EXPECT_EQ(loaded.picture.width, width);
+        EXPECT_EQ(loaded.picture.height, GetParam().layout.height);
+        EXPECT_TRUE(loaded.picture.indices.empty());
+    }
 }
 
 BmpSpec Depth(std::uint16_t bits, int width = 4, int height = 4) {
@@ -165,30 +286,28 @@ BmpSpec Huge24Bit() {
 
 INSTANTIATE_TEST_SUITE_P(
     FormatTable, RefusedFiles,
-    ::testing::Values(Refused{"OneBit", Depth(1), Message::NotEightBit},
-                      Refused{"FourBit", Depth(4), Message::NotEightBit},
-                      Refused{"SixteenBit", Depth(16), Message::NotEightBit},
-                      Refused{"TwentyFourBit", Depth(24), Message::NotEightBit},
-                      Refused{"ThirtyTwoBit", Depth(32), Message::NotEightBit},
-                      Refused{"DepthBeforeSize", Huge24Bit(), Message::NotEightBit},
-                      Refused{"OneBitTooLarge", Depth(1, 640, 480), Message::NotEightBit},
-                      Refused{"Rle8", Compressed(1), Message::NotEightBit},
-                      Refused{"BitFields", Compressed(3), Message::NotEightBit},
-                      Refused{"UnknownHeaderSize", HeaderOfSize(20), Message::NotEightBit},
-                      Refused{"TooWide", MakeSpec(40, false, 321, 1), Message::TooLarge},
-                      Refused{"TooHigh", MakeSpec(40, false, 1, 201), Message::TooLarge},
-                      Refused{"TooHighTopDown", MakeSpec(40, true, 320, 201), Message::TooLarge},
-                      Refused{"FitsTheBufferButTooWide", MakeSpec(40, false, 400, 100), Message::TooLarge},
-                      Refused{"CoreHeaderTooWide", MakeSpec(12, false, 321, 2), Message::TooLarge}),
+    ::testing::Values(Refused{"OneBit", Depth(1), Outcome::NotEightBit},
+                      Refused{"FourBit", Depth(4), Outcome::NotEightBit},
+                      Refused{"SixteenBit", Depth(16), Outcome::NotEightBit},
+                      Refused{"TwentyFourBit", Depth(24), Outcome::NotEightBit},
+                      Refused{"ThirtyTwoBit", Depth(32), Outcome::NotEightBit},
+                      Refused{"DepthBeforeSize", Huge24Bit(), Outcome::NotEightBit},
+                      Refused{"OneBitTooLarge", Depth(1, 640, 480), Outcome::NotEightBit},
+                      Refused{"Rle8", Compressed(1), Outcome::NotEightBit},
+                      Refused{"BitFields", Compressed(3), Outcome::NotEightBit},
+                      Refused{"UnknownHeaderSize", HeaderOfSize(20), Outcome::NotEightBit},
+                      Refused{"TooWide", MakeSpec(40, false, 321, 1), Outcome::TooLarge},
+                      Refused{"TooHigh", MakeSpec(40, false, 1, 201), Outcome::TooLarge},
+                      Refused{"TooHighTopDown", MakeSpec(40, true, 320, 201), Outcome::TooLarge},
+                      Refused{"FitsTheBufferButTooWide", MakeSpec(40, false, 400, 100), Outcome::TooLarge},
+                      Refused{"CoreHeaderTooWide", MakeSpec(12, false, 321, 2), Outcome::TooLarge}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Intake, EmptyFileIsRefusedAsNotEightBit) {
-    RecordingReporter ui;
-    EXPECT_FALSE(Load(ui, {}));
-    EXPECT_EQ(ui.events, Error(Message::NotEightBit));
+TEST_F(Intake, EmptyFileIsRefusedAsNotEightBit) {
+    EXPECT_EQ(Load({}, pixels).refusal, Outcome::NotEightBit);
 }
 
-// Files the loader cannot read: each raises its failure, shows nothing and leaves the pixels alone.
+// Files the loader cannot read: each raises its failure and leaves the pixels alone.
 struct Broken {
     const char* name;
     std::vector<std::uint8_t> file;
@@ -221,19 +340,20 @@ BmpSpec With(void (*change)(BmpSpec&)) {
 const std::string kRead = "Stream read error";
 const std::string kInvalid = "Bitmap image is not valid";
 
-class BrokenFiles : public ::testing::TestWithParam<Broken> {};
+class BrokenFiles : public ::testing::TestWithParam<Broken> {
+protected:
+    Stores stores;
+};
 
 TEST_P(BrokenFiles, RaiseTheLoadersFailure) {
-    PixelBuffer.fill(0x33);
-    RecordingReporter ui;
+    stores.Pixels().fill(0x33);
     try {
-        Load(ui, GetParam().file);
+        Load(GetParam().file, stores.Pixels());
         FAIL() << "no failure raised";
     } catch (const Exception& failure) {
         EXPECT_EQ(failure.Message(), GetParam().message);
     }
-    EXPECT_TRUE(ui.events.empty());
-    EXPECT_TRUE(std::all_of(PixelBuffer.begin(), PixelBuffer.end(), [](std::uint8_t b) { return b == 0x33; }));
+    EXPECT_TRUE(AllAre(stores.Pixels(), 0x33));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,25 +387,22 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"HugeTopDown", Bytes(With([](BmpSpec& s) { s.rawHeight = -0x7FFFFFFF; })), kRead}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Wrong magic and size fields that lie: the magic is checked, the file size field is not.
-TEST(Intake, FileSizeFieldIsIgnored) {
-    BmpSpec layout = MakeSpec(40, false, 5, 3);
-    auto file = MakeBmp(layout);
-    Put32(file, 2, 0xFFFFFFFF);
-    RecordingReporter ui;
-    ASSERT_TRUE(Load(ui, file));
-    ExpectPixels(layout);
-}
+class IntakeFiles : public TempDirTest {
+protected:
+    Stores stores;
+};
 
-class IntakeFiles : public TempDirTest {};
-
-TEST_F(IntakeFiles, ReadsThePictureNamedBySourceFileName) {
-    BmpSpec layout = MakeSpec(40, false, 33, 9);
-    WriteFile(dir / "logo.bmp", MakeBmp(layout));
-    SourceFileName = (dir / "logo.bmp").string();
-    RecordingReporter ui;
-    ASSERT_TRUE(LoadSourceImage(ui));
-    ExpectPixels(layout);
+TEST_F(IntakeFiles, ReadsThePictureAtThePath) {
+    BmpSpec layout = MakeSpec(40, false, 33, 9, 3);
+    const auto file = MakeBmp(layout);
+    WriteFile(dir / "logo.bmp", file);
+    const LoadResult loaded = LoadPictureFile((dir / "logo.bmp").string(), stores.Pixels());
+    ExpectPixels(layout, loaded, stores.Pixels());
+    ASSERT_EQ(loaded.picture.colours.count, 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t at = 14 + 40 + 4 * i;
+        EXPECT_EQ(loaded.picture.colours.entries[i], (Rgb{file[at + 2], file[at + 1], file[at]})) << "entry " << i;
+    }
 }
 
 TEST_F(IntakeFiles, PictureAtAFarOffsetInALargeFile) {
@@ -296,25 +413,21 @@ TEST_F(IntakeFiles, PictureAtAFarOffsetInALargeFile) {
     file.insert(file.begin() + offBits, 100 * 1024, 0xEE);
     Put32(file, 10, offBits + 100 * 1024);
     WriteFile(dir / "far.bmp", file);
-    SourceFileName = (dir / "far.bmp").string();
-    RecordingReporter ui;
-    ASSERT_TRUE(LoadSourceImage(ui));
-    ExpectPixels(layout);
+    ExpectPixels(layout, LoadPictureFile((dir / "far.bmp").string(), stores.Pixels()), stores.Pixels());
 }
 
 TEST_F(IntakeFiles, SourcesThatCannotBeOpened) {
     std::filesystem::create_directory(dir / "folder.bmp");
+    stores.Pixels().fill(0x44);
     for (const std::string& path : {std::string(), (dir / "missing.bmp").string(), (dir / "folder.bmp").string()}) {
-        SourceFileName = path;
-        RecordingReporter ui;
         try {
-            LoadSourceImage(ui);
+            LoadPictureFile(path, stores.Pixels());
             ADD_FAILURE() << "no failure for '" << path << "'";
         } catch (const EFOpenError& failure) {
             EXPECT_EQ(failure.Message(), "Cannot open file " + path);
         }
-        EXPECT_TRUE(ui.events.empty());
     }
+    EXPECT_TRUE(AllAre(stores.Pixels(), 0x44));
 }
 
 TEST(FullStop, AddedAfterLettersDigitsAndMultiByteCharacters) {

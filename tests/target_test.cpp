@@ -1,0 +1,515 @@
+// Targets in the file system: a file is replaced only once the whole output is there, keeps its permission bits,
+// is reached through its symbolic links, and is written in place when it is no plain file of its own. A failed
+// conversion leaves the earlier file as it was and nothing beside it.
+#include "core/byte_source.h"
+#include "core/convert.h"
+#include "core/kinds.h"
+#include "core/targets.h"
+#include "support/bmp_writer.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <thread>
+
+namespace dotforge::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::uint8_t> kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\r', '\n', 0, 0xFF, 'x', 'y', 'z'};
+const std::vector<std::uint8_t> kIndices = {1, 2, 3, 4, 5, 6}; // the Binary output of the 3 x 2 picture
+
+// Sets the process's umask for one test and puts the earlier one back.
+class UmaskFor {
+public:
+    explicit UmaskFor(mode_t mask) : earlier_(umask(mask)) {}
+    ~UmaskFor() { umask(earlier_); }
+    UmaskFor(const UmaskFor&) = delete;
+    UmaskFor& operator=(const UmaskFor&) = delete;
+
+private:
+    mode_t earlier_;
+};
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Every path under the folder, relative to it, links not followed: what a conversion left anywhere in it.
+std::set<std::string> Tree(const fs::path& folder, const std::string& prefix = "") {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = prefix + entry.path().filename().string();
+        names.insert(name);
+        if (fs::is_directory(entry.symlink_status())) {
+            names.merge(Tree(entry.path(), name + "/"));
+        }
+    }
+    return names;
+}
+
+class Targets : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        source = (dir / "pic.bmp").string();
+        WriteFile(source, MakeBmpFromRows({{1, 2, 3}, {4, 5, 6}}));
+    }
+
+    // The 3 x 2 picture's indices into the target named `path`.
+    Outcome ConvertTo(const std::string& path) {
+        FileTarget target(path);
+        return Convert(source, Module::Colour, Format::Binary, target, stores.Work());
+    }
+
+    Stores stores;
+    std::string source;
+};
+
+// ---- An existing file is replaced with its permission bits; a new one takes the umask.
+
+class EarlierModes : public Targets, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(EarlierModes, AreKeptByTheNewFile) {
+    const UmaskFor mask(022);
+    const fs::path target = dir / "t.lcm";
+    WriteFile(target, kEarlier);
+    ASSERT_EQ(chmod(target.c_str(), GetParam()), 0);
+    EXPECT_EQ(ConvertTo(target.string()), Outcome::Converted);
+    EXPECT_EQ(ReadFile(target), kIndices);
+    EXPECT_EQ(ModeOf(target), GetParam());
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "t.lcm"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EarlierModes, ::testing::Values(0640, 0604, 0600, 0660, 0700, 0666, 0755),
+                         [](const auto& info) {
+                             char text[16];
+                             std::snprintf(text, sizeof text, "Mode%04o", static_cast<unsigned>(info.param));
+                             return std::string(text);
+                         });
+
+struct Mask {
+    mode_t umask, mode;
+};
+void PrintTo(const Mask& c, std::ostream* os) {
+    *os << "umask " << std::oct << c.umask;
+}
+
+class NewTargets : public Targets, public ::testing::WithParamInterface<Mask> {};
+
+TEST_P(NewTargets, TakeReadAndWriteLessTheUmask) {
+    const UmaskFor mask(GetParam().umask);
+    const fs::path target = dir / "new.lcm";
+    EXPECT_EQ(ConvertTo(target.string()), Outcome::Converted);
+    EXPECT_EQ(ReadFile(target), kIndices);
+    EXPECT_EQ(ModeOf(target), GetParam().mode);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"new.lcm", "pic.bmp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, NewTargets,
+                         ::testing::Values(Mask{022, 0644}, Mask{077, 0600}, Mask{002, 0664}, Mask{0, 0666},
+                                           Mask{027, 0640}),
+                         [](const auto& info) {
+                             char text[16];
+                             std::snprintf(text, sizeof text, "Umask%03o", static_cast<unsigned>(info.param.umask));
+                             return std::string(text);
+                         });
+
+// Root replaces a file of another user's: it stays theirs.
+TEST_F(Targets, OwnerIsKept) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    const fs::path target = dir / "t.lcm";
+    WriteFile(target, kEarlier);
+    ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0664), 0);
+    EXPECT_EQ(ConvertTo(target.string()), Outcome::Converted);
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(ReadFile(target), kIndices);
+}
+
+// A name without a folder is in the working folder, and so is its temporary file.
+TEST_F(Targets, NameWithoutAFolder) {
+    const fs::path earlier = fs::current_path();
+    fs::current_path(dir);
+    WriteFile("old.lcm", kEarlier);
+    const Outcome replaced = ConvertTo("old.lcm");
+    const Outcome created = ConvertTo("new.lcm");
+    fs::current_path(earlier);
+    EXPECT_EQ(replaced, Outcome::Converted);
+    EXPECT_EQ(created, Outcome::Converted);
+    EXPECT_EQ(ReadFile(dir / "old.lcm"), kIndices);
+    EXPECT_EQ(ReadFile(dir / "new.lcm"), kIndices);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"new.lcm", "old.lcm", "pic.bmp"}));
+}
+
+// ---- Symbolic links stay links; the file at the end of the chain is the one replaced.
+
+struct Links {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links; // name → what it points to; "@" stands for the folder
+    std::string given;                                      // the target as the user names it
+    std::string final;                                      // the file at the end of the chain
+    bool finalExists = true;
+};
+void PrintTo(const Links& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LinkedTargets : public Targets, public ::testing::WithParamInterface<Links> {
+protected:
+    std::string Resolved(const std::string& text) { return text.front() == '@' ? dir.string() + text.substr(1) : text; }
+};
+
+TEST_P(LinkedTargets, StayLinksToTheReplacedFile) {
+    const UmaskFor mask(022);
+    const Links& c = GetParam();
+    for (const auto& [name, pointsTo] : c.links) {
+        fs::create_directories((dir / name).parent_path());
+        fs::create_symlink(Resolved(pointsTo), dir / name);
+    }
+    fs::create_directories((dir / c.final).parent_path());
+    if (c.finalExists) {
+        WriteFile(dir / c.final, kEarlier);
+        ASSERT_EQ(chmod((dir / c.final).c_str(), 0640), 0);
+    }
+    const std::set<std::string> before = Tree(dir);
+
+    FileTarget target((dir / c.given).string());
+    ASSERT_TRUE(target.Open());
+    target.Write(kIndices);
+    // Until the output is finished, the file at the end of the chain is as it was.
+    EXPECT_EQ(fs::exists(dir / c.final), c.finalExists);
+    if (c.finalExists) {
+        EXPECT_EQ(ReadFile(dir / c.final), kEarlier) << "the file changed before the output was finished";
+    }
+    EXPECT_TRUE(target.Finish());
+    for (const auto& [name, pointsTo] : c.links) {
+        ASSERT_TRUE(fs::is_symlink(dir / name)) << name << " is no longer a link";
+        EXPECT_EQ(fs::read_symlink(dir / name).string(), Resolved(pointsTo)) << name;
+    }
+    EXPECT_EQ(ReadFile(dir / c.final), kIndices);
+    EXPECT_FALSE(fs::is_symlink(dir / c.final));
+    EXPECT_EQ(ModeOf(dir / c.final), c.finalExists ? 0640u : 0644u);
+    std::set<std::string> after = before;
+    after.insert(c.final);
+    EXPECT_EQ(Tree(dir), after) << "a file was left beside the target or the links";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, LinkedTargets,
+    ::testing::Values(
+        Links{"Relative", {{"link.lcm", "real.lcm"}}, "link.lcm", "real.lcm"},
+        Links{"Absolute", {{"link.lcm", "@/real.lcm"}}, "link.lcm", "real.lcm"},
+        Links{"ChainOfTwo", {{"link.lcm", "middle.lcm"}, {"middle.lcm", "@/real.lcm"}}, "link.lcm", "real.lcm"},
+        Links{"IntoAnotherFolder", {{"link.lcm", "sub/real.lcm"}}, "link.lcm", "sub/real.lcm"},
+        Links{"ChainThroughFolders",
+              {{"a/link.lcm", "../b/middle.lcm"}, {"b/middle.lcm", "../real.lcm"}},
+              "a/link.lcm",
+              "real.lcm"},
+        Links{"ToANameNotYetThere", {{"link.lcm", "real.lcm"}}, "link.lcm", "real.lcm", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- What is no plain file of its own is written in place.
+
+TEST_F(Targets, HardLinkedFileIsWrittenInPlace) {
+    const fs::path first = dir / "first.lcm", second = dir / "second.lcm";
+    WriteFile(first, kEarlier);
+    fs::create_hard_link(first, second);
+    for (const fs::path& given : {first, second}) {
+        WriteFile(first, kEarlier);
+        EXPECT_EQ(ConvertTo(given.string()), Outcome::Converted) << given;
+        EXPECT_EQ(ReadFile(first), kIndices) << given;
+        EXPECT_EQ(ReadFile(second), kIndices) << given;
+        EXPECT_EQ(fs::hard_link_count(first), 2u) << given;
+        EXPECT_TRUE(fs::equivalent(first, second)) << given;
+    }
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"first.lcm", "pic.bmp", "second.lcm"}));
+}
+
+TEST_F(Targets, DevicesAreWrittenInPlace) {
+    struct Case {
+        const char* device;
+        Outcome outcome;
+    };
+    for (const Case& c : {Case{"/dev/null", Outcome::Converted}, Case{"/dev/full", Outcome::TargetWriteFailed}}) {
+        EXPECT_EQ(ConvertTo(c.device), c.outcome) << c.device;
+        EXPECT_TRUE(fs::is_character_file(c.device)) << c.device << " was replaced";
+    }
+}
+
+TEST_F(Targets, NamedPipeIsWrittenInPlace) {
+    const fs::path pipe = dir / "pipe.lcm";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    std::vector<std::uint8_t> received;
+    std::thread reader([&] { received = ReadFile(pipe); });
+    const Outcome outcome = ConvertTo(pipe.string());
+    // Should the conversion not have opened the pipe, this lets the reader see its end rather than wait forever.
+    if (const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0) {
+        close(writer);
+    }
+    reader.join();
+    EXPECT_EQ(outcome, Outcome::Converted);
+    EXPECT_EQ(received, kIndices);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "pipe.lcm"}));
+}
+
+// A folder where the user may change the file but make no other: the file is written in place, as always before.
+TEST_F(Targets, FolderWithoutWritePermission) {
+    const fs::path target = dir / "t.lcm";
+    WriteFile(target, kEarlier);
+    fs::permissions(target, fs::perms::all);
+    fs::permissions(source, fs::perms::all);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    const std::optional<bool> converted =
+        WithoutPrivileges([&] { return ConvertTo(target.string()) == Outcome::Converted; });
+    if (!converted) {
+        GTEST_SKIP() << "cannot give up root here, and root may write in any folder";
+    }
+    EXPECT_TRUE(*converted);
+    EXPECT_EQ(ReadFile(target), kIndices);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "t.lcm"}));
+}
+
+// ---- Targets that cannot be opened: nothing is created or changed.
+
+struct Unopenable {
+    const char* name;
+    std::string (*make)(const fs::path& dir); // makes what is needed and returns the target's path
+};
+void PrintTo(const Unopenable& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnopenableTargets : public Targets, public ::testing::WithParamInterface<Unopenable> {};
+
+TEST_P(UnopenableTargets, AreRefusedAndLeftAlone) {
+    const std::string target = GetParam().make(dir);
+    const std::set<std::string> before = Tree(dir);
+    EXPECT_EQ(ConvertTo(target), Outcome::TargetOpenFailed);
+    EXPECT_EQ(Tree(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnopenableTargets,
+    ::testing::Values(Unopenable{"EmptyName", [](const fs::path&) { return std::string(); }},
+                      Unopenable{"MissingFolder", [](const fs::path& d) { return (d / "none" / "t.lcm").string(); }},
+                      Unopenable{"Folder",
+                                 [](const fs::path& d) {
+                                     fs::create_directory(d / "folder");
+                                     WriteFile(d / "folder" / "inside", kEarlier);
+                                     return (d / "folder").string();
+                                 }},
+                      Unopenable{"FolderWithTrailingSlash",
+                                 [](const fs::path& d) {
+                                     fs::create_directory(d / "folder");
+                                     return (d / "folder").string() + "/";
+                                 }},
+                      Unopenable{"LinkToAFolder",
+                                 [](const fs::path& d) {
+                                     fs::create_directory(d / "folder");
+                                     fs::create_directory_symlink("folder", d / "link");
+                                     return (d / "link").string();
+                                 }},
+                      Unopenable{"LinkLoop",
+                                 [](const fs::path& d) {
+                                     fs::create_symlink("b.lcm", d / "a.lcm");
+                                     fs::create_symlink("a.lcm", d / "b.lcm");
+                                     return (d / "a.lcm").string();
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Failures after the target was opened: the earlier file stays byte for byte, a new name stays absent,
+// and no temporary file is left.
+
+TEST_F(Targets, TargetChangesOnlyWhenFinished) {
+    const fs::path path = dir / "t.lcm";
+    WriteFile(path, kEarlier);
+    FileTarget target(path.string());
+    ASSERT_TRUE(target.Open());
+    target.Write(kIndices);
+    EXPECT_EQ(ReadFile(path), kEarlier) << "the target changed before the output was finished";
+    ASSERT_TRUE(target.Finish());
+    EXPECT_EQ(ReadFile(path), kIndices);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "t.lcm"}));
+}
+
+TEST_F(Targets, AbandonedOutputLeavesNoTrace) {
+    for (const bool earlier : {true, false}) {
+        const fs::path path = dir / "t.lcm";
+        fs::remove(path);
+        if (earlier) {
+            WriteFile(path, kEarlier);
+        }
+        {
+            FileTarget target(path.string());
+            ASSERT_TRUE(target.Open());
+            target.Write(kIndices);
+        }
+        EXPECT_EQ(fs::exists(path), earlier);
+        if (earlier) {
+            EXPECT_EQ(ReadFile(path), kEarlier);
+        }
+        EXPECT_EQ(Listing(dir).size(), earlier ? 2u : 1u) << "a temporary file was left";
+    }
+}
+
+// A write failure on an ordinary disk: the largest file this process may write is smaller than the output. The
+// conversion runs in a child whose limit and ignored signal end with it.
+struct Limit {
+    const char* name;
+    rlim_t bytes;
+    bool earlier; // whether the target exists before
+};
+void PrintTo(const Limit& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteFailures : public Targets, public ::testing::WithParamInterface<Limit> {};
+
+TEST_P(WriteFailures, LeaveTheEarlierTarget) {
+    const UmaskFor mask(022);
+    BmpSpec large;
+    large.width = 320;
+    large.height = 200;
+    WriteFile(source, MakeBmp(large));
+    const fs::path target = dir / "t.lcm";
+    if (GetParam().earlier) {
+        WriteFile(target, kEarlier);
+        ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+    }
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = GetParam().bytes;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(100);
+        }
+        FileTarget file(target.string());
+        _exit(static_cast<int>(Convert(source, Module::Colour, Format::C, file, stores.Work())));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "cannot lower the file size limit";
+    EXPECT_EQ(static_cast<Outcome>(WEXITSTATUS(status)), Outcome::TargetWriteFailed);
+    if (GetParam().earlier) {
+        EXPECT_EQ(ReadFile(target), kEarlier);
+        EXPECT_EQ(ModeOf(target), 0604u);
+        EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "t.lcm"}));
+    } else {
+        EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSizeLimits, WriteFailures,
+                         ::testing::Values(Limit{"MidwayOverAnEarlierFile", 4096, true},
+                                           Limit{"MidwayOnANewName", 4096, false},
+                                           Limit{"AtTheFirstByteOverAnEarlierFile", 0, true},
+                                           Limit{"AtTheFirstByteOnANewName", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A real file system that runs out of room.
+
+struct FullCase {
+    const char* name;
+    std::string options;       // the tmpfs's mount options
+    std::int64_t earlierBytes; // the earlier target's size; -1: no earlier target
+    bool fill;                 // fill the rest of the file system before converting
+    Module module;
+    Format format;
+    Outcome outcome;
+};
+void PrintTo(const FullCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FullFileSystem : public SmallFileSystemTest, public ::testing::WithParamInterface<FullCase> {};
+
+TEST_P(FullFileSystem, LeavesTheEarlierTarget) {
+    const FullCase& c = GetParam();
+    if (const std::string why = Mount(c.options); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    BmpSpec large;
+    large.width = 320;
+    large.height = 200;
+    const auto picture = MakeBmp(large);
+    const std::string source = (dir / "pic.bmp").string();
+    WriteFile(source, picture);
+    Stores stores;
+    SpanSource bytes(picture);
+    MemoryTarget expected;
+    ASSERT_EQ(Convert(bytes, c.module, c.format, expected, stores.Work()), Outcome::Converted);
+
+    const fs::path target = small / "t.lcm";
+    std::vector<std::uint8_t> earlier;
+    std::vector<std::string> names = {"t.lcm"};
+    if (c.earlierBytes >= 0) {
+        earlier.resize(static_cast<std::size_t>(c.earlierBytes));
+        for (std::size_t i = 0; i < earlier.size(); ++i) {
+            earlier[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        }
+        WriteFile(target, earlier);
+        ASSERT_EQ(ReadFile(target), earlier) << "the earlier target does not fit the file system";
+    }
+    if (c.fill) {
+        ASSERT_GT(FillUp(small / "filler"), 0u);
+        names.insert(names.begin(), "filler");
+    }
+    struct statvfs room {};
+    ASSERT_EQ(statvfs(small.c_str(), &room), 0);
+    const std::uint64_t free = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
+    if (c.outcome == Outcome::TargetWriteFailed && room.f_favail > 0) {
+        ASSERT_LT(free, expected.Bytes().size()) << "the output would fit beside the earlier target";
+    }
+
+    FileTarget file(target.string());
+    EXPECT_EQ(Convert(source, c.module, c.format, file, stores.Work()), c.outcome);
+    if (c.outcome == Outcome::Converted) {
+        EXPECT_EQ(ReadFile(target), expected.Bytes());
+    } else if (c.earlierBytes >= 0) {
+        EXPECT_EQ(ReadFile(target), earlier) << "the earlier target was damaged";
+    } else {
+        names.erase(std::find(names.begin(), names.end(), "t.lcm"));
+    }
+    EXPECT_EQ(Listing(small), names) << "a temporary file was left, or the target is missing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tmpfs, FullFileSystem,
+    ::testing::Values(
+        // 356 KB of C listing into 64 KiB.
+        FullCase{"NoByteLeft", "size=64k", 100, true, Module::Colour, Format::C, Outcome::TargetWriteFailed},
+        FullCase{"NoByteLeftForANewName", "size=64k", -1, true, Module::Colour, Format::C, Outcome::TargetWriteFailed},
+        FullCase{"RoomForSomeOfTheOutput", "size=64k", 100, false, Module::Colour, Format::C,
+                 Outcome::TargetWriteFailed},
+        // 8000 bytes would fit in place of the 60 KiB earlier file, but not beside it.
+        FullCase{"RoomOnlyInPlaceOfTheEarlierFile", "size=64k", 60 * 1024, false, Module::Mono, Format::Binary,
+                 Outcome::TargetWriteFailed},
+        // No file can be made beside the earlier one: the root folder and the target take both inodes.
+        FullCase{"NoFileLeft", "size=64k,nr_inodes=2", 100, false, Module::Mono, Format::Binary,
+                 Outcome::TargetWriteFailed},
+        FullCase{"RoomForBoth", "size=64k", 100, false, Module::Mono, Format::Binary, Outcome::Converted}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace dotforge::testing
