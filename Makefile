@@ -1,45 +1,77 @@
-# Wraps the CMake presets for the README's two commands; see CMakePresets.json.
-.PHONY: all setup configure build run cli test bench clean
+# Wraps the CMake presets for the README's two commands; see CMakePresets.json. Each command first installs
+# the Debian packages of its own kind of work (scripts/setup.sh GROUP, which does nothing when they are there):
+# `run` needs no test library, `test` installs the test libraries and then insists on them.
+.PHONY: all setup setup-build setup-test configure build run cli test test-configure test-build bench \
+        screenshots clean
 
 all: build
 
+# Every package of every command at once.
 setup:
 	@./scripts/setup.sh
 
-configure: setup
-	cmake --preset default
+setup-build:
+	@./scripts/setup.sh build
 
-build: setup configure
+setup-test:
+	@./scripts/setup.sh test
+
+# The tests are configured where their libraries happen to be installed, and left out with a notice where not.
+configure: setup-build
+	cmake --preset default -DDOTFORGE_REQUIRE_TESTS=OFF
+
+build: configure
 	cmake --build --preset default
 
-run: build
+run: configure
+	cmake --build --preset default --target dotforge dotforge-cli
 	./build/dotforge
 
-test: build
+cli: configure
+	cmake --build --preset default --target dotforge-cli
+
+# A test library missing here stops the configure rather than leaving its tests out.
+test-configure: setup-test
+	cmake --preset default -DDOTFORGE_REQUIRE_TESTS=ON
+
+test-build: test-configure
+	cmake --build --preset default
+
+test: test-build
 	ctest --preset default
 
 # Benchmarks on a memory file system where there is one: on a disk, the file system's own work on each
 # rewritten target (ext4 starts writing it back at close) drowns the figures and their limits in noise.
 BENCH_TMPDIR ?= $(shell test -d /dev/shm && echo /dev/shm || echo /tmp)
 
-bench: setup
+# The window's start-up is measured on the default preset's program, so that is built too.
+bench:
+	@./scripts/setup.sh bench
 	cmake --preset bench
 	cmake --build --preset bench
+	cmake --preset default -DDOTFORGE_REQUIRE_TESTS=OFF
+	cmake --build --preset default --target dotforge
 	TMPDIR=$(BENCH_TMPDIR) ./build-bench/bench/core_bench
 	TMPDIR=$(BENCH_TMPDIR) bench/compare.sh build-bench
 	bench/startup.sh build-bench build/dotforge
 
+# Retakes the README's pictures of the window (docs/).
+screenshots: configure
+	cmake --build --preset default --target dotforge
+	./scripts/screenshots.sh
+
 clean:
 	rm -rf build build-*
 
-# ---- Hostile input and faults. Not part of `test`: CI calls what it can afford of these.
+# ---- Hostile input and faults. Left out of `test`: CI calls what it can afford of these.
 .PHONY: fuzz fuzz-smoke fuzz-build test-asan test-valgrind
 
 # Seconds per fuzz target: a few minutes for `fuzz`, a short sanity run for `fuzz-smoke`.
 FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 20
 
-fuzz-build: setup
+fuzz-build:
+	@./scripts/setup.sh fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 
@@ -50,11 +82,12 @@ fuzz-smoke: fuzz-build
 	./scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, halting on the first report.
-test-asan: setup
+test-asan:
+	@./scripts/setup.sh asan
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
 
-# The real CLI, in every case of its tests, under valgrind's memcheck.
-test-valgrind: build
+# The real CLI, in every case of its tests, and the offscreen window tests under valgrind's memcheck.
+test-valgrind: test-build
 	ctest --preset valgrind

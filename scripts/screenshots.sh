@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the window: the main window with a source chosen, and the About box.
 # Runs build/dotforge in a private Xvfb display with the Openbox window manager (for the title bars) and
-# writes docs/main-window.png and docs/about-box.png. Needs the packages of scripts/setup.sh and a build.
+# writes docs/main-window.png and docs/about-box.png. Needs a build (make screenshots builds it first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The server, the window manager and the grabber are wanted for nothing else, so no other command installs them.
+./scripts/setup.sh screenshots
+
 program=./build/dotforge
-[ -x "$program" ] || { echo "screenshots: build first (make build)" >&2; exit 1; }
+[ -x "$program" ] || { echo "screenshots: build first (make build, or make screenshots)" >&2; exit 1; }
 mkdir -p docs
 
 work=$(mktemp -d)

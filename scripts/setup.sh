@@ -1,28 +1,55 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Dotforge need.
-# Idempotent: does nothing when every package is already there.
+# Installs the Debian 12 packages that one or more kinds of work on Dotforge need:
+#
+#   scripts/setup.sh GROUP...
+#
+#   build        build and run the programs: toolchain, CMake, Ninja, CLI11, Qt 6 Widgets, the CJK font
+#   test         build, and the test suites: GoogleTest, the X server and key presses, valgrind
+#   asan         test (the sanitizer preset builds and runs the whole suite with g++'s sanitizers)
+#   fuzz         build, and clang 14 with its libFuzzer and sanitizer runtimes
+#   bench        build, and Google Benchmark and the comparison's tools
+#   screenshots  build, and an X server, a window manager and a grabber (scripts/screenshots.sh)
+#
+# Without a group, every group. Does nothing when every package asked for is already there.
 set -euo pipefail
 
-packages=(
-    # toolchain and build
+build=(
     g++ cmake ninja-build make pkg-config
-    # libraries
-    libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    # fonts that render the Traditional Chinese captions
+    libcli11-dev qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    # renders the Traditional Chinese captions
     fonts-wqy-microhei
-    # running and testing the window headless and under tools
-    xvfb xauth xdotool valgrind util-linux
-    # the README's screenshots (scripts/screenshots.sh): a window manager for the title bars, and a grabber
-    openbox imagemagick
-    # fuzzing and sanitizers
-    clang-14 libclang-rt-14-dev
-    # benchmarks
-    xxd hyperfine time
 )
+test=(
+    libgtest-dev libgmock-dev
+    # the window's end-to-end test: a real X server driven by key presses
+    xvfb xauth xdotool
+    # the memcheck runs (make test-valgrind) and the tests' system tools
+    valgrind util-linux
+)
+fuzz=(clang-14 libclang-rt-14-dev)
+bench=(libbenchmark-dev xxd hyperfine time)
+screenshots=(xvfb xauth xdotool openbox imagemagick)
+
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(build test asan fuzz bench screenshots)
+
+packages=()
+for group in "${groups[@]}"; do
+    case $group in
+        build) packages+=("${build[@]}") ;;
+        test | asan) packages+=("${build[@]}" "${test[@]}") ;;
+        fuzz) packages+=("${build[@]}" "${fuzz[@]}") ;;
+        bench) packages+=("${build[@]}" "${bench[@]}") ;;
+        screenshots) packages+=("${build[@]}" "${screenshots[@]}") ;;
+        *)
+            echo "setup: unknown group '$group' (build, test, asan, fuzz, bench, screenshots)" >&2
+            exit 2
+            ;;
+    esac
+done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$p")
     fi
