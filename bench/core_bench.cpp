@@ -89,7 +89,7 @@ private:
 };
 
 std::vector<std::uint8_t> FullPicture() {
-    testing::BmpSpec picture;
+    testing::BmpLayout picture;
     picture.width = kMaxWidth;
     picture.height = kMaxHeight;
     return testing::MakeBmp(picture); // the default pattern: every index, 255 among them

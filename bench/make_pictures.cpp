@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
             const unsigned v = static_cast<unsigned>(x * 7 + y * 13 + n * 31 + ((x ^ y) & n));
             return static_cast<std::uint8_t>(v % 5 == 0 ? 255 : v);
         };
-        dotforge::testing::BmpSpec picture;
+        dotforge::testing::BmpLayout picture;
         picture.width = 320;
         picture.height = 200;
         picture.pixel = pixel;

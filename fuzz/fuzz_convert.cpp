@@ -1,5 +1,7 @@
-// Fuzz target: the whole convert path from arbitrary source bytes, for both modules and all three formats.
-#include "support/conversion_checks.h"
+// Fuzz target: the whole convert path from arbitrary source bytes, for every module and format.
+#include "support/invariants.h"
+
+#include <cstdio>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string broken = dotforge::testing::CheckConversion({data, size});

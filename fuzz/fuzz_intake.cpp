@@ -1,5 +1,7 @@
 // Fuzz target: the BMP reader and the intake on arbitrary bytes, from memory and through the file reader.
-#include "support/conversion_checks.h"
+#include "support/invariants.h"
+
+#include <cstdio>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string broken = dotforge::testing::CheckIntake({data, size});

@@ -136,8 +136,8 @@ protected:
     }
 };
 
-BmpSpec Picture(int width, int height) {
-    BmpSpec s;
+BmpLayout Picture(int width, int height) {
+    BmpLayout s;
     s.width = width;
     s.height = height;
     s.pixel = [](int x, int y) -> std::uint8_t { return (x * y) % 5 == 0 ? 255 : static_cast<std::uint8_t>(x + y); };
@@ -266,7 +266,7 @@ TEST_F(Cli, FullFileSystemLeavesTheTarget) {
 // A 10 MiB picture is refused from its headers alone: the CLI's memory does not grow with the file. The same
 // refusal of a small file is the measure.
 TEST_F(Cli, LargeFileIsRefusedInBoundedMemory) {
-    BmpSpec header;
+    BmpLayout header;
     header.rawWidth = 3200;
     header.rawHeight = 3277;
     auto large = MakeBmp(header);
@@ -284,7 +284,7 @@ TEST_F(Cli, LargeFileIsRefusedInBoundedMemory) {
 }
 
 TEST_F(Cli, RefusalsAndLoaderFailuresUseTheWindowsTexts) {
-    BmpSpec deep = Picture(2, 2);
+    BmpLayout deep = Picture(2, 2);
     deep.bitCount = 24;
     WriteFile(Path("deep.bmp"), MakeBmp(deep));
     WriteFile(Path("short.bmp"), {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0});

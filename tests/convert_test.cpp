@@ -81,7 +81,7 @@ TEST_F(ConvertCommand, EveryModuleAndFormat) {
 }
 
 TEST_F(ConvertCommand, MonochromeBinaryWorkedExample) {
-    BmpSpec layout;
+    BmpLayout layout;
     layout.width = 3;
     layout.height = 10;
     layout.pixel = [](int x, int y) -> std::uint8_t {
@@ -94,7 +94,7 @@ TEST_F(ConvertCommand, MonochromeBinaryWorkedExample) {
 }
 
 TEST_F(ConvertCommand, LargestPictureSizes) {
-    BmpSpec layout;
+    BmpLayout layout;
     layout.width = 320;
     layout.height = 200;
     UseSource(MakeBmp(layout));
@@ -112,7 +112,7 @@ TEST_F(ConvertCommand, LargestPictureSizes) {
 }
 
 TEST_F(ConvertCommand, ZeroSizedPictureGivesEmptyData) {
-    BmpSpec layout;
+    BmpLayout layout;
     layout.width = 0;
     layout.height = 4;
     UseSource(MakeBmp(layout));
@@ -141,9 +141,9 @@ TEST_F(ConvertCommand, TargetNamingTheSourceItself) {
 
 // A refused or unreadable source never creates or changes the target.
 TEST_F(ConvertCommand, RefusedOrUnreadableSourceLeavesTheTarget) {
-    BmpSpec tooWide;
+    BmpLayout tooWide;
     tooWide.width = 321;
-    BmpSpec deep;
+    BmpLayout deep;
     deep.bitCount = 24;
     const std::vector<std::uint8_t> existing = {'k', 'e', 'e', 'p', '\r', '\n', 0};
     struct Case {
@@ -211,7 +211,7 @@ TEST_F(ConvertCommand, TargetsThatCannotBeOpened) {
 
 // A full disk is no success, in every format.
 TEST_F(ConvertCommand, FullDiskIsReportedForEveryFormat) {
-    BmpSpec layout;
+    BmpLayout layout;
     layout.width = 320;
     layout.height = 200;
     UseSource(MakeBmp(layout));

@@ -62,8 +62,8 @@ Ending Ended(Outcome outcome) {
 
 const std::vector<std::uint8_t> kOldTarget = {'o', 'l', 'd', '\r', '\n', 0, 0xFF};
 
-BmpSpec Small() {
-    BmpSpec s;
+BmpLayout Small() {
+    BmpLayout s;
     s.width = 4;
     s.height = 4;
     return s;
@@ -169,8 +169,8 @@ const std::string kRead = "Stream read error";
 const std::string kInvalid = "Bitmap image is not valid";
 constexpr std::uint32_t kBfSize = 2, kBiSizeImage = 34;
 
-std::vector<std::uint8_t> Lying(void (*lie)(BmpSpec&)) {
-    BmpSpec s = Small();
+std::vector<std::uint8_t> Lying(void (*lie)(BmpLayout&)) {
+    BmpLayout s = Small();
     lie(s);
     return MakeBmp(s);
 }
@@ -181,15 +181,15 @@ std::vector<std::uint8_t> WithField(std::vector<std::uint8_t> file, std::size_t 
 }
 
 // A real 8-bit picture of 4 x 10 pixels and one colour in exactly 100 bytes (two bytes of slack at the end).
-BmpSpec HundredByteLayout() {
-    BmpSpec s;
+BmpLayout HundredByteLayout() {
+    BmpLayout s;
     s.width = 4;
     s.height = 10;
     s.colours = 1;
     return s;
 }
-std::vector<std::uint8_t> HundredBytes(void (*lie)(BmpSpec&) = [](BmpSpec&) {}) {
-    BmpSpec s = HundredByteLayout();
+std::vector<std::uint8_t> HundredBytes(void (*lie)(BmpLayout&) = [](BmpLayout&) {}) {
+    BmpLayout s = HundredByteLayout();
     lie(s);
     auto file = MakeBmp(s);
     file.resize(100, 0);
@@ -197,7 +197,7 @@ std::vector<std::uint8_t> HundredBytes(void (*lie)(BmpSpec&) = [](BmpSpec&) {}) 
 }
 
 // The expected Binary output of a successful run: the colour module's straight copy of the indices.
-std::vector<std::uint8_t> Indices(const BmpSpec& layout) {
+std::vector<std::uint8_t> Indices(const BmpLayout& layout) {
     std::vector<std::uint8_t> bytes;
     for (int y = 0; y < layout.height; ++y) {
         for (int x = 0; x < layout.width; ++x) {
@@ -218,7 +218,7 @@ TEST_P(LyingHeaders, EndWithTheirMessageThroughTheFileReader) {
     const Ending ending = RunCommand(source, target, Module::Colour, Format::Binary);
     EXPECT_EQ(ending, GetParam().ending);
     if (GetParam().ending == Ended(Outcome::Converted)) {
-        const BmpSpec layout = GetParam().file.size() == 100 ? HundredByteLayout() : Small();
+        const BmpLayout layout = GetParam().file.size() == 100 ? HundredByteLayout() : Small();
         EXPECT_EQ(ReadFile(target), Indices(layout));
     } else {
         EXPECT_EQ(ReadFile(target), kOldTarget);
@@ -228,17 +228,17 @@ TEST_P(LyingHeaders, EndWithTheirMessageThroughTheFileReader) {
 INSTANTIATE_TEST_SUITE_P(
     Headers, LyingHeaders,
     ::testing::Values(
-        Lie{"WidthNearTwoToThe31", Lying([](BmpSpec& s) { s.rawWidth = 0x7FFFFFFF; }), Failure(kRead)},
-        Lie{"HeightNearTwoToThe31", Lying([](BmpSpec& s) { s.rawHeight = 0x7FFFFFFE; }), Failure(kRead)},
-        Lie{"TopDownHeightNearTwoToThe31", Lying([](BmpSpec& s) { s.rawHeight = -0x7FFFFFFF; }), Failure(kRead)},
-        Lie{"BothNearTwoToThe31", Lying([](BmpSpec& s) { s.rawWidth = s.rawHeight = 0x7FFFFFFF; }), Failure(kRead)},
-        Lie{"NegativeWidth", Lying([](BmpSpec& s) { s.rawWidth = -1; }), Failure(kInvalid)},
-        Lie{"HeightMinusTwoToThe31", Lying([](BmpSpec& s) { s.rawHeight = std::numeric_limits<std::int32_t>::min(); }),
+        Lie{"WidthNearTwoToThe31", Lying([](BmpLayout& s) { s.rawWidth = 0x7FFFFFFF; }), Failure(kRead)},
+        Lie{"HeightNearTwoToThe31", Lying([](BmpLayout& s) { s.rawHeight = 0x7FFFFFFE; }), Failure(kRead)},
+        Lie{"TopDownHeightNearTwoToThe31", Lying([](BmpLayout& s) { s.rawHeight = -0x7FFFFFFF; }), Failure(kRead)},
+        Lie{"BothNearTwoToThe31", Lying([](BmpLayout& s) { s.rawWidth = s.rawHeight = 0x7FFFFFFF; }), Failure(kRead)},
+        Lie{"NegativeWidth", Lying([](BmpLayout& s) { s.rawWidth = -1; }), Failure(kInvalid)},
+        Lie{"HeightMinusTwoToThe31", Lying([](BmpLayout& s) { s.rawHeight = std::numeric_limits<std::int32_t>::min(); }),
             Failure(kInvalid)},
-        Lie{"PixelOffsetPastTheEnd", Lying([](BmpSpec& s) { s.rawOffBits = 14 + 40 + 1024 + 16 + 1; }), Failure(kRead)},
-        Lie{"PixelOffsetFarPastTheEnd", Lying([](BmpSpec& s) { s.rawOffBits = 0xFFFFFFFF; }), Failure(kRead)},
-        Lie{"PixelOffsetInsideTheHeaders", Lying([](BmpSpec& s) { s.rawOffBits = 14 + 20; }), Failure(kInvalid)},
-        Lie{"ColourCountTwoToThe32MinusOne", Lying([](BmpSpec& s) { s.rawClrUsed = 0xFFFFFFFF; }), Failure(kInvalid)},
+        Lie{"PixelOffsetPastTheEnd", Lying([](BmpLayout& s) { s.rawOffBits = 14 + 40 + 1024 + 16 + 1; }), Failure(kRead)},
+        Lie{"PixelOffsetFarPastTheEnd", Lying([](BmpLayout& s) { s.rawOffBits = 0xFFFFFFFF; }), Failure(kRead)},
+        Lie{"PixelOffsetInsideTheHeaders", Lying([](BmpLayout& s) { s.rawOffBits = 14 + 20; }), Failure(kInvalid)},
+        Lie{"ColourCountTwoToThe32MinusOne", Lying([](BmpLayout& s) { s.rawClrUsed = 0xFFFFFFFF; }), Failure(kInvalid)},
         Lie{"FileSizeFieldZero", WithField(MakeBmp(Small()), kBfSize, 0), Ended(Outcome::Converted)},
         Lie{"FileSizeFieldTooSmall", WithField(MakeBmp(Small()), kBfSize, 20), Ended(Outcome::Converted)},
         // A 4 GiB claim over 100 real bytes: size fields that are only claims are ignored, dimensions and offsets
@@ -246,13 +246,13 @@ INSTANTIATE_TEST_SUITE_P(
         Lie{"FourGiBFileSizeFieldIn100Bytes", WithField(HundredBytes(), kBfSize, 0xFFFFFFFF), Ended(Outcome::Converted)},
         Lie{"FourGiBImageSizeFieldIn100Bytes", WithField(HundredBytes(), kBiSizeImage, 0xFFFFFFFF),
             Ended(Outcome::Converted)},
-        Lie{"FourGiBOfPixelsIn100Bytes", HundredBytes([](BmpSpec& s) { s.rawWidth = s.rawHeight = 65536; }),
+        Lie{"FourGiBOfPixelsIn100Bytes", HundredBytes([](BmpLayout& s) { s.rawWidth = s.rawHeight = 65536; }),
             Failure(kRead)},
-        Lie{"FourGiBPixelOffsetIn100Bytes", HundredBytes([](BmpSpec& s) { s.rawOffBits = 0xFFFFFFF0; }),
+        Lie{"FourGiBPixelOffsetIn100Bytes", HundredBytes([](BmpLayout& s) { s.rawOffBits = 0xFFFFFFF0; }),
             Failure(kRead)},
         Lie{"FourGiBOf24BitPixelsIn100Bytes",
             [] {
-                BmpSpec s = Small();
+                BmpLayout s = Small();
                 s.bitCount = 24;
                 s.rawWidth = s.rawHeight = 65536;
                 auto file = MakeBmp(s);
@@ -291,7 +291,7 @@ void PrintTo(const Oversized& c, std::ostream* os) {
 class OversizedFiles : public TempDirTest, public ::testing::WithParamInterface<Oversized> {};
 
 TEST_P(OversizedFiles, AreRefusedForSizeFromTheirHeadersAlone) {
-    BmpSpec layout;
+    BmpLayout layout;
     layout.rawWidth = GetParam().width;
     layout.rawHeight = GetParam().height;
     const std::string source = (dir / "big.bmp").string();
@@ -335,7 +335,7 @@ class TargetAliases : public TempDirTest, public ::testing::WithParamInterface<s
 
 TEST_P(TargetAliases, OutputIsCorrect) {
     const auto& [alias, format] = GetParam();
-    BmpSpec layout;
+    BmpLayout layout;
     layout.width = 37;
     layout.height = 11;
     const auto source = MakeBmp(layout);

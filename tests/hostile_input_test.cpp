@@ -1,9 +1,13 @@
-// The invariants the fuzzers check, run here on named inputs; and the proof that those checks can fail at all,
-// since a check that cannot fail would let the fuzzers run for hours and find nothing.
-#include "core/convert.h"
-#include "core/state.h"
+// The invariants the fuzzers check, run here on the named inputs the seed corpus is made of and on every input a
+// fuzzer once stopped on; and the proof that those checks can fail at all, since a check that cannot fail would
+// let the fuzzers run for hours and find nothing.
+#include "core/byte_source.h"
+#include "core/kinds.h"
+#include "core/layout.h"
+#include "core/split_path.h"
 #include "support/bmp_writer.h"
-#include "support/conversion_checks.h"
+#include "support/invariants.h"
+#include "support/named_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,78 +15,15 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <limits>
 
 namespace dotforge::testing {
 namespace {
 
-// ---- The invariants hold on every kind of file the seed corpus has.
+// ---- The invariants hold on every named input.
 
-struct File {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-};
-void PrintTo(const File& c, std::ostream* os) {
-    *os << c.name;
-}
-
-BmpSpec Patterned(std::uint32_t header, bool topDown, int width, int height, std::uint32_t colours = 0) {
-    BmpSpec s = MakeSpec(header, topDown, width, height, colours);
-    // Every index the monochrome layout treats alike, and 255, which it does not.
-    s.pixel = [](int x, int y) { return static_cast<std::uint8_t>((x * 31 + y * 17) % 7 == 0 ? 255 : x * 5 + y); };
-    return s;
-}
-
-std::vector<std::uint8_t> Changed(BmpSpec layout, void (*change)(BmpSpec&)) {
-    change(layout);
-    return MakeBmp(layout);
-}
-
-std::vector<std::uint8_t> Cut(const std::vector<std::uint8_t>& file, std::size_t keep) {
-    return {file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(keep, file.size()))};
-}
-
-std::vector<File> Files() {
-    std::vector<File> files;
-    for (const std::uint32_t header : {12u, 40u, 52u, 56u, 108u, 124u}) {
-        for (const bool topDown : {false, true}) {
-            if (header != 12 || !topDown) {
-                files.push_back({"Header" + std::to_string(header) + (topDown ? "TopDown" : "BottomUp"),
-                                 MakeBmp(Patterned(header, topDown, 17, 9, 16))});
-            }
-        }
-    }
-    const BmpSpec small = Patterned(40, false, 4, 4);
-    const std::vector<File> more = {
-        {"Largest", MakeBmp(Patterned(40, false, 320, 200, 1))},
-        {"LargestTopDownCore", MakeBmp(Patterned(12, false, 320, 200, 1))},
-        {"ZeroWidth", MakeBmp(Patterned(40, false, 0, 5, 1))},
-        {"ZeroHeight", MakeBmp(Patterned(40, false, 7, 0, 1))},
-        {"PartialLastPage", MakeBmp(Patterned(40, true, 3, 10, 2))},
-        {"OneColour", MakeBmp(Patterned(56, false, 33, 1, 1))},
-        {"TooWide", MakeBmp(Patterned(40, false, 321, 1, 1))},
-        {"TooHigh", MakeBmp(Patterned(40, true, 1, 201, 1))},
-        {"TwentyFourBit", Changed(small, [](BmpSpec& s) { s.bitCount = 24; })},
-        {"Rle8", Changed(small, [](BmpSpec& s) { s.compression = 1; })},
-        {"UnknownHeader", Changed(small, [](BmpSpec& s) { s.headerSize = 20; })},
-        {"Empty", {}},
-        {"CutInTheFileHeader", Cut(MakeBmp(small), 10)},
-        {"CutInTheInfoHeader", Cut(MakeBmp(small), 40)},
-        {"CutInTheLastRow", Cut(MakeBmp(small), 14 + 40 + 1024 + 14)},
-        {"TwoPlanes", Changed(small, [](BmpSpec& s) { s.planes = 2; })},
-        {"HugeSize", Changed(small, [](BmpSpec& s) { s.rawWidth = s.rawHeight = 0x7FFFFFFF; })},
-        {"SmallestHeight", Changed(small, [](BmpSpec& s) { s.rawHeight = std::numeric_limits<std::int32_t>::min(); })},
-        {"ColourCountAllOnes", Changed(small, [](BmpSpec& s) { s.rawClrUsed = 0xFFFFFFFF; })},
-        {"PixelsInsideTheHeaders", Changed(small, [](BmpSpec& s) { s.rawOffBits = 30; })},
-        {"PixelsPastTheEnd", Changed(small, [](BmpSpec& s) { s.rawOffBits = 0xFFFFFFFF; })},
-        {"TextFile", {'h', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd', '.', '\n', '\n'}},
-    };
-    files.insert(files.end(), more.begin(), more.end());
-    return files;
-}
-
-class Invariants : public ::testing::TestWithParam<File> {};
+class Invariants : public ::testing::TestWithParam<NamedInput> {};
 
 TEST_P(Invariants, HoldForTheIntake) {
     EXPECT_EQ(CheckIntake(GetParam().bytes), "");
@@ -91,35 +32,17 @@ TEST_P(Invariants, HoldForTheConversion) {
     EXPECT_EQ(CheckConversion(GetParam().bytes), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(SeedKinds, Invariants, ::testing::ValuesIn(Files()),
+INSTANTIATE_TEST_SUITE_P(Named, Invariants, ::testing::ValuesIn(NamedPictures()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(SplitPathInvariants, HoldForEveryKindOfPath) {
-    const std::string han = "\xE6\xBC\xA2";
-    std::string longName;
-    while (longName.size() < 300) {
-        longName += han;
-    }
-    const std::string paths[] = {"",
-                                 "/home/pics/logo.bmp",
-                                 "C:\\pics\\a.b.bmp",
-                                 "\\\\server\\share\\pic.bmp",
-                                 "/pics/.bmp",
-                                 "/pics/..",
-                                 "C:..",
-                                 ".",
-                                 "/a:b/c:d.bmp",
-                                 "/" + std::string(150, 'f') + "/" + longName + ".bmp",
-                                 std::string(254, 'x') + han,
-                                 std::string(300, '.'),
-                                 "C:" + std::string(270, '/'),
-                                 std::string(258, 'a') + "\x80\x80\x80\x80",
-                                 std::string(259, 'a') + "\xF0\x9F\x98\x80",
-                                 "/" + std::string(256, 'd') + "/" + std::string(2, 'n')};
-    for (const std::string& path : paths) {
-        EXPECT_EQ(CheckSplitPath(path), "") << path.size() << " bytes: " << path.substr(0, 40);
-    }
+class PathInvariants : public ::testing::TestWithParam<NamedPath> {};
+
+TEST_P(PathInvariants, HoldForSplitPath) {
+    EXPECT_EQ(CheckSplitPath(GetParam().path), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Named, PathInvariants, ::testing::ValuesIn(NamedPaths()),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- Every input a fuzzer once stopped on, kept in regressions/TARGET/ and replayed through that target's checks.
 
@@ -161,129 +84,205 @@ INSTANTIATE_TEST_SUITE_P(Found, Regressions, ::testing::ValuesIn(RegressionFiles
 
 // ---- The checks find what is broken.
 
-struct BrokenListing {
+const std::vector<std::uint8_t> kThreeValues = {0x12, 0xAB, 0xFF};
+const ModuleView kThreeValuesData{3, 1, kThreeValues};
+
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+struct BrokenOutput {
     const char* name;
-    std::int32_t format;
-    std::string text;
+    Format format;
+    std::string output;
 };
-void PrintTo(const BrokenListing& c, std::ostream* os) {
+void PrintTo(const BrokenOutput& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ListingCheck : public ::testing::TestWithParam<BrokenListing> {
-protected:
-    void SetUp() override {
-        ImageWidth = 3;
-        ImageHeight = 1;
-    }
-    const std::vector<std::uint8_t> data = {0x12, 0xAB, 0xFF};
-};
+class OutputCheck : public ::testing::TestWithParam<BrokenOutput> {};
 
-TEST_F(ListingCheck, PassesTheRightListings) {
-    EXPECT_EQ(checks::CheckListing(kFormatC, data,
-                                   "const unsigned char PIC[3]={ /* 3 x 1 */ \r\n\r\n       0x12,0xAB,0xFF};  "),
+TEST_F(OutputCheck, PassesTheRightOutputs) {
+    EXPECT_EQ(checks::CheckOutput(Format::C, kThreeValuesData,
+                                  Bytes("const unsigned char PIC[3]={ /* 3 x 1 */ \r\n\r\n       0x12,0xAB,0xFF};  ")),
               "");
-    EXPECT_EQ(checks::CheckListing(kFormatAsm, data, "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh"), "");
+    EXPECT_EQ(checks::CheckOutput(Format::Asm, kThreeValuesData,
+                                  Bytes("PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh")),
+              "");
+    EXPECT_EQ(checks::CheckOutput(Format::Binary, kThreeValuesData, kThreeValues), "");
 }
 
-TEST_P(ListingCheck, FindsTheFault) {
-    EXPECT_NE(checks::CheckListing(GetParam().format, data, GetParam().text), "");
+TEST_P(OutputCheck, FindsTheFault) {
+    EXPECT_NE(checks::CheckOutput(GetParam().format, kThreeValuesData, Bytes(GetParam().output)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, ListingCheck,
+    Faults, OutputCheck,
     ::testing::Values(
-        BrokenListing{"LineFeedsAlone", kFormatC,
-                      "const unsigned char PIC[3]={ /* 3 x 1 */ \n\n       0x12,0xAB,0xFF};  "},
-        BrokenListing{"CarriageReturnAlone", kFormatAsm, "PIC    ; 3 x 1 (size: 3) \r\r\n       db 12h,ABh,FFh"},
-        BrokenListing{"EndOfFileMark", kFormatAsm, "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh\x1A"},
-        BrokenListing{"LastCommaKept", kFormatC,
-                      "const unsigned char PIC[3]={ /* 3 x 1 */ \r\n\r\n       0x12,0xAB,0xFF,};  "},
-        BrokenListing{"WrongValue", kFormatC,
-                      "const unsigned char PIC[3]={ /* 3 x 1 */ \r\n\r\n       0x12,0xAB,0xFE};  "},
-        BrokenListing{"LowerCaseDigits", kFormatAsm, "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,abh,FFh"},
-        BrokenListing{"ExtraLeadingZero", kFormatAsm, "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,0ABh,FFh"},
-        BrokenListing{"HeaderWithoutTrailingSpace", kFormatC,
-                      "const unsigned char PIC[3]={ /* 3 x 1 */\r\n\r\n       0x12,0xAB,0xFF};  "},
-        BrokenListing{"HeaderOrderOfTheOtherListing", kFormatAsm,
-                      "PIC    ; 3 x 3 (size: 1) \r\n\r\n       db 12h,ABh,FFh"},
-        BrokenListing{"ByteAfterDataSize", kFormatAsm, "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh,A5h"},
-        BrokenListing{"NoTrailer", kFormatC, "const unsigned char PIC[3]={ /* 3 x 1 */ \r\n\r\n       0x12,0xAB,0xFF"}),
+        BrokenOutput{"LineFeedsAlone", Format::C,
+                     "const unsigned char PIC[3]={ /* 3 x 1 */ \n\n       0x12,0xAB,0xFF};  "},
+        BrokenOutput{"CarriageReturnAlone", Format::Asm, "PIC    ; 3 x 1 (size: 3) \r\r\n       db 12h,ABh,FFh"},
+        BrokenOutput{"EndOfFileMark", Format::Asm, "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh\x1A"},
+        BrokenOutput{"LastCommaKept", Format::C,
+                     "const unsigned char PIC[3]={ /* 3 x 1 */ \r\n\r\n       0x12,0xAB,0xFF,};  "},
+        BrokenOutput{"WrongValue", Format::C,
+                     "const unsigned char PIC[3]={ /* 3 x 1 */ \r\n\r\n       0x12,0xAB,0xFE};  "},
+        BrokenOutput{"LowerCaseDigits", Format::Asm, "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,abh,FFh"},
+        BrokenOutput{"ExtraLeadingZero", Format::Asm, "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,0ABh,FFh"},
+        BrokenOutput{"HeaderWithoutTrailingSpace", Format::C,
+                     "const unsigned char PIC[3]={ /* 3 x 1 */\r\n\r\n       0x12,0xAB,0xFF};  "},
+        BrokenOutput{"HeaderOrderOfTheOtherListing", Format::Asm,
+                     "PIC    ; 3 x 3 (size: 1) \r\n\r\n       db 12h,ABh,FFh"},
+        BrokenOutput{"ValueAfterTheData", Format::Asm, "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh,A5h"},
+        BrokenOutput{"NoTrailer", Format::C, "const unsigned char PIC[3]={ /* 3 x 1 */ \r\n\r\n       0x12,0xAB,0xFF"},
+        BrokenOutput{"OtherListing", Format::C, "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh"},
+        BrokenOutput{"BinaryByteAfterTheData", Format::Binary, std::string("\x12\xAB\xFF\xA5")},
+        BrokenOutput{"BinaryShort", Format::Binary, std::string("\x12\xAB")},
+        BrokenOutput{"BinaryNothing", Format::Binary, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LayoutCheck, FindsAWrongByteOrSize) {
-    PixelBuffer.fill(255);
-    ImageWidth = 3;
-    ImageHeight = 10;
-    PixelBuffer[0] = 0;
-    const std::vector<std::uint8_t> pixels(PixelBuffer.begin(), PixelBuffer.end());
-    for (const std::int32_t module : {kColorModule, 1}) {
-        ModuleData.fill(checks::kUntouched);
-        LayOut(module);
-        ASSERT_EQ(checks::CheckLayout(module, pixels), "");
-        ModuleData[1] ^= 1;
-        EXPECT_NE(checks::CheckLayout(module, pixels), "") << "module " << module;
-        ModuleData[1] ^= 1;
-        ++DataSize;
-        EXPECT_NE(checks::CheckLayout(module, pixels), "") << "module " << module;
-        --DataSize;
-        ModuleData[static_cast<std::size_t>(DataSize)] ^= 0x40;
-        EXPECT_NE(checks::CheckLayout(module, pixels), "") << "module " << module;
+TEST(LayoutCheck, FindsAWrongByteSizeOrHeader) {
+    std::vector<std::uint8_t> indices(3 * 10, 255);
+    indices[0] = 0;
+    const Picture picture{3, 10, indices, {}};
+    for (const ModuleRow& module : Modules()) {
+        std::vector<std::uint8_t> data(kBufferSize, checks::kUntouched);
+        const ModuleView view = LayOut(picture, module.module, checks::StoreOf(data));
+        const std::span<const std::uint8_t> store = data;
+        ASSERT_EQ(checks::CheckLayout(module.module, picture, view, store), "") << module.cliName;
+
+        data[1] ^= 1;
+        EXPECT_NE(checks::CheckLayout(module.module, picture, view, store), "") << module.cliName << ": wrong byte";
+        data[1] ^= 1;
+        const ModuleView longer{view.width, view.height, {data.data(), view.bytes.size() + 1}};
+        EXPECT_NE(checks::CheckLayout(module.module, picture, longer, store), "") << module.cliName << ": longer";
+        const ModuleView otherSize{view.width, view.height + 1, view.bytes};
+        EXPECT_NE(checks::CheckLayout(module.module, picture, otherSize, store), "") << module.cliName << ": header";
+        data[view.bytes.size()] ^= 0x40;
+        EXPECT_NE(checks::CheckLayout(module.module, picture, view, store), "") << module.cliName << ": past the data";
     }
 }
 
 TEST(IntakeCheck, FindsInventedOrMisplacedPixelsAndUnjustifiedEnds) {
     using End = checks::IntakeOutcome::End;
-    const auto file = MakeBmp(Patterned(40, false, 3, 2));
+    const std::vector<std::uint8_t> file = MakeBmp(named::Patterned(40, false, 3, 2));
     SpanSource source(file);
     const checks::IntakeOutcome right = checks::RunIntake(source);
     ASSERT_EQ(right.end, End::Accepted);
     ASSERT_EQ(checks::CheckIntakeOutcome(file, right), "");
+    const std::vector<std::uint8_t> shortFile(file.begin(), file.end() - 5);
+    const auto refused = [&](Outcome outcome) {
+        checks::IntakeOutcome o = right;
+        o.end = End::Refused;
+        o.refusal = outcome;
+        o.pixels.assign(kBufferSize, checks::kUntouched);
+        o.indicesAt = -1;
+        o.indicesSize = 0;
+        return o;
+    };
 
-    auto misplaced = right;
-    std::swap(misplaced.pixels[0], misplaced.pixels[3]); // the bottom-up rows taken in file order
-    auto leftover = right;
-    leftover.pixels[6] = 7;
-    auto invented = right;
-    const auto shortFile = Cut(file, file.size() - 5);
-    auto tooLarge = right;
-    tooLarge.end = End::Refused;
-    tooLarge.errors = {Message::TooLarge};
-    tooLarge.pixels.assign(kBufferSize, checks::kUntouched);
-    auto failedButChanged = right;
-    failedButChanged.end = End::Failed;
-    failedButChanged.failure = "Stream read error";
-
-    EXPECT_NE(checks::CheckIntakeOutcome(file, misplaced), "");
-    EXPECT_NE(checks::CheckIntakeOutcome(file, leftover), "");
-    EXPECT_NE(checks::CheckIntakeOutcome(shortFile, invented), "");
-    EXPECT_NE(checks::CheckIntakeOutcome(file, tooLarge), "");
-    EXPECT_NE(checks::CheckIntakeOutcome(file, failedButChanged), "");
-}
-
-TEST(PathCheck, FindsCutsInsideCharactersAndLostBytes) {
-    const std::string han = "\xE6\xBC\xA2";
-    std::string section = "ab";
-    while (section.size() < 260) {
-        section += han;
+    const struct {
+        const char* name;
+        const std::vector<std::uint8_t>& file;
+        std::function<void(checks::IntakeOutcome&)> change;
+    } faults[] = {
+        // The bottom-up rows taken in file order.
+        {"misplaced rows", file, [](checks::IntakeOutcome& o) { std::swap(o.pixels[0], o.pixels[3]); }},
+        {"a leftover past the picture", file, [](checks::IntakeOutcome& o) { o.pixels[6] = 7; }},
+        {"pixels the file does not hold", shortFile, [](checks::IntakeOutcome&) {}},
+        {"indices elsewhere in the store", file, [](checks::IntakeOutcome& o) { o.indicesAt = 1; }},
+        {"a colour not the file's", file, [](checks::IntakeOutcome& o) { o.colours[0].red ^= 1; }},
+        {"a colour table cut short", file, [](checks::IntakeOutcome& o) { o.colourCount = 255; }},
+        {"a loader failure that changed the store", file,
+         [](checks::IntakeOutcome& o) {
+             o.end = End::Failed;
+             o.failure = "Stream read error";
+         }},
+        {"refused as too large, though it fits", file,
+         [&](checks::IntakeOutcome& o) { o = refused(Outcome::TooLarge); }},
+        {"refused as not 8-bit, though it is", file,
+         [&](checks::IntakeOutcome& o) { o = refused(Outcome::NotEightBit); }},
+    };
+    for (const auto& [name, onFile, change] : faults) {
+        checks::IntakeOutcome broken = right;
+        change(broken);
+        EXPECT_NE(checks::CheckIntakeOutcome(onFile, broken), "") << name;
     }
-    // Limit 255 falls after the first byte of a character that starts at 254.
-    ASSERT_FALSE(checks::InsideSequence(section, 254));
-    ASSERT_TRUE(checks::InsideSequence(section, 255));
-    EXPECT_EQ(checks::CheckCut("name", section.substr(0, 254), section, 255), "");
-    EXPECT_NE(checks::CheckCut("name", section.substr(0, 255), section, 255), "") << "cut inside a character";
-    EXPECT_NE(checks::CheckCut("name", section.substr(0, 251), section, 255), "") << "a whole character lost";
-    EXPECT_NE(checks::CheckCut("name", section.substr(0, 256), section, 255), "") << "longer than the limit";
-    const std::string ascii(300, 'a');
-    EXPECT_EQ(checks::CheckCut("name", ascii.substr(0, 255), ascii, 255), "");
-    EXPECT_NE(checks::CheckCut("name", ascii.substr(0, 254), ascii, 255), "") << "cut short between characters";
-    EXPECT_NE(checks::CheckCut("name", "short", "shorter", 255), "") << "cut though it fits";
-
-    PathParts wrongDrive{"", "\\pics\\", "logo", ".bmp"};
-    EXPECT_NE(checks::CheckShortSplit("C:\\pics\\logo.bmp", wrongDrive), "");
-    PathParts extensionInName{"", "/pics/", "a.b.bmp", ""};
-    EXPECT_NE(checks::CheckShortSplit("/pics/a.b.bmp", extensionInName), "");
 }
+
+struct BrokenSplit {
+    const char* name;
+    std::string path;
+    PathParts right, wrong;
+};
+void PrintTo(const BrokenSplit& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PathCheck : public ::testing::TestWithParam<BrokenSplit> {};
+
+TEST_P(PathCheck, PassesTheRightSplitAndFindsTheFault) {
+    EXPECT_EQ(checks::CheckSplit(GetParam().path, GetParam().right), "");
+    EXPECT_NE(checks::CheckSplit(GetParam().path, GetParam().wrong), "");
+}
+
+const std::string kHan = "\xE6\xBC\xA2"; // three bytes
+
+std::string Han(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += kHan;
+    }
+    return text;
+}
+
+// 260 bytes; a cut at 255 falls after the first byte of the character that starts at 254.
+const std::string kAbHan = "ab" + Han(86);
+const std::string kDirectory202 = "/" + std::string(200, 'd') + "/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PathCheck,
+    ::testing::Values(
+        BrokenSplit{
+            "NoDrive", "C:\\pics\\logo.bmp", {"C:", "\\pics\\", "logo", ".bmp"}, {"", "C:\\pics\\", "logo", ".bmp"}},
+        BrokenSplit{"DriveWithoutColon", "/a:b/c.bmp", {"", "/a:b/", "c", ".bmp"}, {"/a", ":b/", "c", ".bmp"}},
+        BrokenSplit{
+            "ExtensionLeftInTheName", "/pics/a.b.bmp", {"", "/pics/", "a.b", ".bmp"}, {"", "/pics/", "a.b.bmp", ""}},
+        BrokenSplit{
+            "ExtensionFromTheFirstDot", "/pics/a.b.bmp", {"", "/pics/", "a.b", ".bmp"}, {"", "/pics/", "a", ".b.bmp"}},
+        BrokenSplit{"DotDotAsNameAndExtension", "/pics/..", {"", "/pics/..", "", ""}, {"", "/pics/", ".", "."}},
+        BrokenSplit{"DirectoryWithoutItsSeparator",
+                    "/pics/logo.bmp",
+                    {"", "/pics/", "logo", ".bmp"},
+                    {"", "/pics/lo", "go", ".bmp"}},
+        BrokenSplit{"SeparatorInTheName", "/a/b/c.bmp", {"", "/a/b/", "c", ".bmp"}, {"", "/a/", "b/c", ".bmp"}},
+        BrokenSplit{
+            "NameCutThoughItFits", "/pics/short.bmp", {"", "/pics/", "short", ".bmp"}, {"", "/pics/", "shor", ".bmp"}},
+        BrokenSplit{"NameCutInsideACharacter",
+                    kAbHan,
+                    {"", "", kAbHan.substr(0, 254), ""},
+                    {"", "", kAbHan.substr(0, 255), ""}},
+        BrokenSplit{"NameLosesAWholeCharacter",
+                    kAbHan,
+                    {"", "", kAbHan.substr(0, 254), ""},
+                    {"", "", kAbHan.substr(0, 251), ""}},
+        BrokenSplit{
+            "NameLongerThanItsLimit", kAbHan, {"", "", kAbHan.substr(0, 254), ""}, {"", "", kAbHan.substr(0, 257), ""}},
+        BrokenSplit{"NameCutShortBetweenCharacters",
+                    std::string(258, 'a'),
+                    {"", "", std::string(255, 'a'), ""},
+                    {"", "", std::string(254, 'a'), ""}},
+        // The whole path is cut at 260 bytes: "/", 250 bytes, "/" and eight bytes of the name.
+        BrokenSplit{"WholePathCutShort",
+                    "/" + std::string(250, 'd') + "/" + std::string(100, 'n'),
+                    {"", "/" + std::string(250, 'd') + "/", std::string(8, 'n'), ""},
+                    {"", "/" + std::string(250, 'd') + "/", std::string(7, 'n'), ""}},
+        // Byte 260 is the second of a character, which the whole path's cut must leave out entirely.
+        BrokenSplit{"WholePathCutInsideACharacter",
+                    kDirectory202 + Han(30),
+                    {"", kDirectory202, Han(19), ""},
+                    {"", kDirectory202, Han(19) + kHan.substr(0, 1), ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace dotforge::testing

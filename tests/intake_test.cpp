@@ -22,7 +22,7 @@ bool AllAre(std::span<const std::uint8_t> bytes, std::uint8_t value) {
 }
 
 // The picture holds the indices row by row with no gap, at the start of the store; 255 fills the rest.
-void ExpectPixels(const BmpSpec& layout, const LoadResult& loaded, std::span<const std::uint8_t> store) {
+void ExpectPixels(const BmpLayout& layout, const LoadResult& loaded, std::span<const std::uint8_t> store) {
     const auto pixel = layout.pixel ? layout.pixel : Pattern;
     ASSERT_TRUE(loaded.Accepted());
     const Picture& picture = loaded.picture;
@@ -45,7 +45,7 @@ void ExpectPixels(const BmpSpec& layout, const LoadResult& loaded, std::span<con
 
 struct Accepted {
     const char* name;
-    BmpSpec layout;
+    BmpLayout layout;
 };
 void PrintTo(const Accepted& c, std::ostream* os) {
     *os << c.name;
@@ -64,22 +64,22 @@ TEST_P(AcceptedFiles, CopyIndicesTopRowFirstWithoutPadding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatTable, AcceptedFiles,
-                         ::testing::Values(Accepted{"CoreHeader", MakeSpec(12, false, 5, 4)},
-                                           Accepted{"InfoHeaderBottomUp", MakeSpec(40, false, 3, 7)},
-                                           Accepted{"InfoHeaderTopDown", MakeSpec(40, true, 3, 7)},
-                                           Accepted{"Header52", MakeSpec(52, false, 6, 2)},
-                                           Accepted{"Header56TopDown", MakeSpec(56, true, 6, 2)},
-                                           Accepted{"V4Header", MakeSpec(108, false, 9, 3)},
-                                           Accepted{"V5HeaderTopDown", MakeSpec(124, true, 9, 3)},
-                                           Accepted{"LongerUnknownHeader", MakeSpec(64, false, 2, 2)},
-                                           Accepted{"ShortColourTable", MakeSpec(40, false, 4, 4, 16)},
-                                           Accepted{"OneColour", MakeSpec(40, true, 4, 4, 1)},
-                                           Accepted{"LargestPicture", MakeSpec(40, false, 320, 200)},
-                                           Accepted{"LargestTopDown", MakeSpec(124, true, 320, 200)},
-                                           Accepted{"WidestSingleRow", MakeSpec(40, false, 320, 1)},
-                                           Accepted{"TallestSingleColumn", MakeSpec(12, false, 1, 200)},
-                                           Accepted{"ZeroWidth", MakeSpec(40, false, 0, 5)},
-                                           Accepted{"ZeroHeight", MakeSpec(40, false, 7, 0)}),
+                         ::testing::Values(Accepted{"CoreHeader", MakeLayout(12, false, 5, 4)},
+                                           Accepted{"InfoHeaderBottomUp", MakeLayout(40, false, 3, 7)},
+                                           Accepted{"InfoHeaderTopDown", MakeLayout(40, true, 3, 7)},
+                                           Accepted{"Header52", MakeLayout(52, false, 6, 2)},
+                                           Accepted{"Header56TopDown", MakeLayout(56, true, 6, 2)},
+                                           Accepted{"V4Header", MakeLayout(108, false, 9, 3)},
+                                           Accepted{"V5HeaderTopDown", MakeLayout(124, true, 9, 3)},
+                                           Accepted{"LongerUnknownHeader", MakeLayout(64, false, 2, 2)},
+                                           Accepted{"ShortColourTable", MakeLayout(40, false, 4, 4, 16)},
+                                           Accepted{"OneColour", MakeLayout(40, true, 4, 4, 1)},
+                                           Accepted{"LargestPicture", MakeLayout(40, false, 320, 200)},
+                                           Accepted{"LargestTopDown", MakeLayout(124, true, 320, 200)},
+                                           Accepted{"WidestSingleRow", MakeLayout(40, false, 320, 1)},
+                                           Accepted{"TallestSingleColumn", MakeLayout(12, false, 1, 200)},
+                                           Accepted{"ZeroWidth", MakeLayout(40, false, 0, 5)},
+                                           Accepted{"ZeroHeight", MakeLayout(40, false, 7, 0)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class Intake : public ::testing::Test {
@@ -89,14 +89,14 @@ protected:
 };
 
 TEST_F(Intake, BottomUpAndTopDownGiveTheSameStore) {
-    ASSERT_TRUE(Load(MakeBmp(MakeSpec(40, false, 13, 11)), pixels).Accepted());
+    ASSERT_TRUE(Load(MakeBmp(MakeLayout(40, false, 13, 11)), pixels).Accepted());
     const auto bottomUp = pixels;
-    ASSERT_TRUE(Load(MakeBmp(MakeSpec(40, true, 13, 11)), pixels).Accepted());
+    ASSERT_TRUE(Load(MakeBmp(MakeLayout(40, true, 13, 11)), pixels).Accepted());
     EXPECT_EQ(pixels, bottomUp);
 }
 
 TEST_F(Intake, IndicesAreUsedAsStoredWhateverTheColourTable) {
-    BmpSpec layout = MakeSpec(40, false, 4, 2, 16);
+    BmpLayout layout = MakeLayout(40, false, 4, 2, 16);
     layout.pixel = [](int x, int) { return static_cast<std::uint8_t>(x == 0 ? 200 : 255 - x); };
     ASSERT_TRUE(Load(MakeBmp(layout), pixels).Accepted());
     EXPECT_EQ(pixels[0], 200); // beyond the 16-entry table, copied all the same
@@ -108,7 +108,7 @@ TEST_F(Intake, IndicesAreUsedAsStoredWhateverTheColourTable) {
 
 TEST_F(Intake, PixelsStartAtTheFileHeadersOffset) {
     // A gap between the colour table and the pixels, as some writers leave for alignment.
-    BmpSpec layout = MakeSpec(40, false, 3, 2);
+    BmpLayout layout = MakeLayout(40, false, 3, 2);
     auto file = MakeBmp(layout);
     const std::size_t offBits = 14 + 40 + 1024;
     file.insert(file.begin() + offBits, {0xEE, 0xEE, 0xEE, 0xEE});
@@ -119,21 +119,21 @@ TEST_F(Intake, PixelsStartAtTheFileHeadersOffset) {
 }
 
 TEST_F(Intake, MissingPaddingAfterTheLastRowIsNoFailure) {
-    BmpSpec layout = MakeSpec(40, false, 3, 2);
+    BmpLayout layout = MakeLayout(40, false, 3, 2);
     auto file = MakeBmp(layout);
     file.pop_back(); // the padding byte of the last stored row
     ExpectPixels(layout, Load(file, pixels), pixels);
 }
 
 TEST_F(Intake, SmallerPictureAfterLargerLeavesNothingOfIt) {
-    ASSERT_TRUE(Load(MakeBmp(MakeSpec(40, false, 320, 200)), pixels).Accepted());
-    BmpSpec small = MakeSpec(40, false, 10, 10);
+    ASSERT_TRUE(Load(MakeBmp(MakeLayout(40, false, 320, 200)), pixels).Accepted());
+    BmpLayout small = MakeLayout(40, false, 10, 10);
     ExpectPixels(small, Load(MakeBmp(small), pixels), pixels);
 }
 
 // Wrong magic and size fields that lie: the magic is checked, the file size field is not.
 TEST_F(Intake, FileSizeFieldIsIgnored) {
-    BmpSpec layout = MakeSpec(40, false, 5, 3);
+    BmpLayout layout = MakeLayout(40, false, 5, 3);
     auto file = MakeBmp(layout);
     Put32(file, 2, 0xFFFFFFFF);
     ExpectPixels(layout, Load(file, pixels), pixels);
@@ -155,7 +155,7 @@ void PrintTo(const Colours& c, std::ostream* os) {
 
 // A 2 x 2 picture whose colour table holds exactly the given bytes, the pixel rows right behind them.
 std::vector<std::uint8_t> WithTable(const Colours& c) {
-    BmpSpec layout = MakeSpec(c.header, false, 2, 2, 1);
+    BmpLayout layout = MakeLayout(c.header, false, 2, 2, 1);
     const auto base = MakeBmp(layout);
     const std::size_t tableStart = 14 + c.header;
     const std::size_t oldOffBits = tableStart + (c.header == 12 ? 3 : 4); // the writer's one entry
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Intake, FullColourTableOfEveryEntry) {
     for (const std::uint32_t header : {12u, 40u}) {
-        const auto file = MakeBmp(MakeSpec(header, false, 3, 3));
+        const auto file = MakeBmp(MakeLayout(header, false, 3, 3));
         const LoadResult loaded = Load(file, pixels);
         ASSERT_TRUE(loaded.Accepted());
         ASSERT_EQ(loaded.picture.colours.count, 256u) << "header " << header;
@@ -232,7 +232,7 @@ TEST_F(Intake, FullColourTableOfEveryEntry) {
 
 struct Refused {
     const char* name;
-    BmpSpec layout;
+    BmpLayout layout;
     Outcome outcome;
 };
 void PrintTo(const Refused& c, std::ostream* os) {
@@ -259,26 +259,26 @@ TEST_P(RefusedFiles, GiveTheirOutcomeAndLeaveThePixelsAlone) {
     }
 }
 
-BmpSpec Depth(std::uint16_t bits, int width = 4, int height = 4) {
-    BmpSpec s = MakeSpec(40, false, width, height);
+BmpLayout Depth(std::uint16_t bits, int width = 4, int height = 4) {
+    BmpLayout s = MakeLayout(40, false, width, height);
     s.bitCount = bits;
     return s;
 }
 
-BmpSpec Compressed(std::uint32_t compression) {
-    BmpSpec s = MakeSpec(40, false, 4, 4);
+BmpLayout Compressed(std::uint32_t compression) {
+    BmpLayout s = MakeLayout(40, false, 4, 4);
     s.compression = compression;
     return s;
 }
 
-BmpSpec HeaderOfSize(std::uint32_t size) {
-    BmpSpec s = MakeSpec(40, false, 4, 4);
+BmpLayout HeaderOfSize(std::uint32_t size) {
+    BmpLayout s = MakeLayout(40, false, 4, 4);
     s.headerSize = size;
     return s;
 }
 
-BmpSpec Huge24Bit() {
-    BmpSpec s = Depth(24, 2, 2);
+BmpLayout Huge24Bit() {
+    BmpLayout s = Depth(24, 2, 2);
     s.rawWidth = 1000;
     s.rawHeight = 1000;
     return s;
@@ -296,11 +296,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"Rle8", Compressed(1), Outcome::NotEightBit},
                       Refused{"BitFields", Compressed(3), Outcome::NotEightBit},
                       Refused{"UnknownHeaderSize", HeaderOfSize(20), Outcome::NotEightBit},
-                      Refused{"TooWide", MakeSpec(40, false, 321, 1), Outcome::TooLarge},
-                      Refused{"TooHigh", MakeSpec(40, false, 1, 201), Outcome::TooLarge},
-                      Refused{"TooHighTopDown", MakeSpec(40, true, 320, 201), Outcome::TooLarge},
-                      Refused{"FitsTheBufferButTooWide", MakeSpec(40, false, 400, 100), Outcome::TooLarge},
-                      Refused{"CoreHeaderTooWide", MakeSpec(12, false, 321, 2), Outcome::TooLarge}),
+                      Refused{"TooWide", MakeLayout(40, false, 321, 1), Outcome::TooLarge},
+                      Refused{"TooHigh", MakeLayout(40, false, 1, 201), Outcome::TooLarge},
+                      Refused{"TooHighTopDown", MakeLayout(40, true, 320, 201), Outcome::TooLarge},
+                      Refused{"FitsTheBufferButTooWide", MakeLayout(40, false, 400, 100), Outcome::TooLarge},
+                      Refused{"CoreHeaderTooWide", MakeLayout(12, false, 321, 2), Outcome::TooLarge}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Intake, EmptyFileIsRefusedAsNotEightBit) {
@@ -317,7 +317,7 @@ void PrintTo(const Broken& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::vector<std::uint8_t> Bytes(const BmpSpec& layout) {
+std::vector<std::uint8_t> Bytes(const BmpLayout& layout) {
     return MakeBmp(layout);
 }
 
@@ -325,14 +325,14 @@ std::vector<std::uint8_t> BytesOf(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
-std::vector<std::uint8_t> Truncated(const BmpSpec& layout, std::size_t keep) {
+std::vector<std::uint8_t> Truncated(const BmpLayout& layout, std::size_t keep) {
     auto file = MakeBmp(layout);
     file.resize(keep);
     return file;
 }
 
-BmpSpec With(void (*change)(BmpSpec&)) {
-    BmpSpec s = MakeSpec(40, false, 4, 4);
+BmpLayout With(void (*change)(BmpLayout&)) {
+    BmpLayout s = MakeLayout(40, false, 4, 4);
     change(s);
     return s;
 }
@@ -362,29 +362,29 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"TenBytes", std::vector<std::uint8_t>{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}, kRead},
         Broken{"OneByte", std::vector<std::uint8_t>{'B'}, kRead},
         Broken{"TextFile", BytesOf("This is a plain text file, not a picture.\n"), kInvalid},
-        Broken{"EndsInsideTheHeaderSize", Truncated(MakeSpec(40, false, 4, 4), 16), kRead},
-        Broken{"EndsInsideTheInfoHeader", Truncated(MakeSpec(40, false, 4, 4), 40), kRead},
-        Broken{"EndsInsideTheCoreHeader", Truncated(MakeSpec(12, false, 4, 4), 20), kRead},
-        Broken{"EndsInsideTheColourTable", Truncated(MakeSpec(40, false, 4, 4), 14 + 40 + 100), kRead},
-        Broken{"EndsBeforeTheLastRow", Truncated(MakeSpec(40, false, 4, 4), 14 + 40 + 1024 + 4 * 3), kRead},
-        Broken{"EndsInsideTheLastRow", Truncated(MakeSpec(40, true, 8, 4), 14 + 40 + 1024 + 8 * 3 + 5), kRead},
-        Broken{"TwoPlanes", Bytes(With([](BmpSpec& s) { s.planes = 2; })), kInvalid},
-        Broken{"NoPlanes", Bytes(With([](BmpSpec& s) { s.planes = 0; })), kInvalid},
-        Broken{"NegativeWidth", Bytes(With([](BmpSpec& s) { s.rawWidth = -4; })), kInvalid},
+        Broken{"EndsInsideTheHeaderSize", Truncated(MakeLayout(40, false, 4, 4), 16), kRead},
+        Broken{"EndsInsideTheInfoHeader", Truncated(MakeLayout(40, false, 4, 4), 40), kRead},
+        Broken{"EndsInsideTheCoreHeader", Truncated(MakeLayout(12, false, 4, 4), 20), kRead},
+        Broken{"EndsInsideTheColourTable", Truncated(MakeLayout(40, false, 4, 4), 14 + 40 + 100), kRead},
+        Broken{"EndsBeforeTheLastRow", Truncated(MakeLayout(40, false, 4, 4), 14 + 40 + 1024 + 4 * 3), kRead},
+        Broken{"EndsInsideTheLastRow", Truncated(MakeLayout(40, true, 8, 4), 14 + 40 + 1024 + 8 * 3 + 5), kRead},
+        Broken{"TwoPlanes", Bytes(With([](BmpLayout& s) { s.planes = 2; })), kInvalid},
+        Broken{"NoPlanes", Bytes(With([](BmpLayout& s) { s.planes = 0; })), kInvalid},
+        Broken{"NegativeWidth", Bytes(With([](BmpLayout& s) { s.rawWidth = -4; })), kInvalid},
         Broken{"SmallestHeight",
-               Bytes(With([](BmpSpec& s) { s.rawHeight = std::numeric_limits<std::int32_t>::min(); })), kInvalid},
-        Broken{"ColourCount257", Bytes(With([](BmpSpec& s) { s.rawClrUsed = 257; })), kInvalid},
-        Broken{"ColourCountAllOnes", Bytes(With([](BmpSpec& s) { s.rawClrUsed = 0xFFFFFFFF; })), kInvalid},
-        Broken{"PixelsInsideTheHeaders", Bytes(With([](BmpSpec& s) { s.rawOffBits = 20; })), kInvalid},
-        Broken{"PixelOffsetZero", Bytes(With([](BmpSpec& s) { s.rawOffBits = 0; })), kInvalid},
-        Broken{"PixelsPastTheEnd", Bytes(With([](BmpSpec& s) { s.rawOffBits = 5000; })), kRead},
-        Broken{"PixelOffsetAllOnes", Bytes(With([](BmpSpec& s) { s.rawOffBits = 0xFFFFFFFF; })), kRead},
-        Broken{"HugeWidthAndHeight", Bytes(With([](BmpSpec& s) {
+               Bytes(With([](BmpLayout& s) { s.rawHeight = std::numeric_limits<std::int32_t>::min(); })), kInvalid},
+        Broken{"ColourCount257", Bytes(With([](BmpLayout& s) { s.rawClrUsed = 257; })), kInvalid},
+        Broken{"ColourCountAllOnes", Bytes(With([](BmpLayout& s) { s.rawClrUsed = 0xFFFFFFFF; })), kInvalid},
+        Broken{"PixelsInsideTheHeaders", Bytes(With([](BmpLayout& s) { s.rawOffBits = 20; })), kInvalid},
+        Broken{"PixelOffsetZero", Bytes(With([](BmpLayout& s) { s.rawOffBits = 0; })), kInvalid},
+        Broken{"PixelsPastTheEnd", Bytes(With([](BmpLayout& s) { s.rawOffBits = 5000; })), kRead},
+        Broken{"PixelOffsetAllOnes", Bytes(With([](BmpLayout& s) { s.rawOffBits = 0xFFFFFFFF; })), kRead},
+        Broken{"HugeWidthAndHeight", Bytes(With([](BmpLayout& s) {
                    s.rawWidth = 0x7FFFFFFF;
                    s.rawHeight = 0x7FFFFFFF;
                })),
                kRead},
-        Broken{"HugeTopDown", Bytes(With([](BmpSpec& s) { s.rawHeight = -0x7FFFFFFF; })), kRead}),
+        Broken{"HugeTopDown", Bytes(With([](BmpLayout& s) { s.rawHeight = -0x7FFFFFFF; })), kRead}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class IntakeFiles : public TempDirTest {
@@ -393,7 +393,7 @@ protected:
 };
 
 TEST_F(IntakeFiles, ReadsThePictureAtThePath) {
-    BmpSpec layout = MakeSpec(40, false, 33, 9, 3);
+    BmpLayout layout = MakeLayout(40, false, 33, 9, 3);
     const auto file = MakeBmp(layout);
     WriteFile(dir / "logo.bmp", file);
     const LoadResult loaded = LoadPictureFile((dir / "logo.bmp").string(), stores.Pixels());
@@ -407,7 +407,7 @@ TEST_F(IntakeFiles, ReadsThePictureAtThePath) {
 
 TEST_F(IntakeFiles, PictureAtAFarOffsetInALargeFile) {
     // Pixels behind 100 KiB of other data: beyond what is read at once.
-    BmpSpec layout = MakeSpec(40, true, 320, 200);
+    BmpLayout layout = MakeLayout(40, true, 320, 200);
     auto file = MakeBmp(layout);
     const std::size_t offBits = 14 + 40 + 1024;
     file.insert(file.begin() + offBits, 100 * 1024, 0xEE);

@@ -383,7 +383,7 @@ class WriteFailures : public Targets, public ::testing::WithParamInterface<Limit
 
 TEST_P(WriteFailures, LeaveTheEarlierTarget) {
     const UmaskFor mask(022);
-    BmpSpec large;
+    BmpLayout large;
     large.width = 320;
     large.height = 200;
     WriteFile(source, MakeBmp(large));
@@ -449,7 +449,7 @@ TEST_P(FullFileSystem, LeavesTheEarlierTarget) {
     if (const std::string why = Mount(c.options); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    BmpSpec large;
+    BmpLayout large;
     large.width = 320;
     large.height = 200;
     const auto picture = MakeBmp(large);

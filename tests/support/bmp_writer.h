@@ -10,7 +10,7 @@
 
 namespace dotforge::testing {
 
-struct BmpSpec {
+struct BmpLayout {
     std::int32_t width = 1;
     std::int32_t height = 1; // rows; written negated when topDown
     bool topDown = false;
@@ -31,8 +31,8 @@ struct BmpSpec {
 };
 
 // A picture of the given header size, row order, size and colour count, with the default pattern.
-inline BmpSpec MakeSpec(std::uint32_t header, bool topDown, int width, int height, std::uint32_t colours = 0) {
-    BmpSpec s;
+inline BmpLayout MakeLayout(std::uint32_t header, bool topDown, int width, int height, std::uint32_t colours = 0) {
+    BmpLayout s;
     s.headerSize = header;
     s.topDown = topDown;
     s.width = width;
@@ -57,7 +57,7 @@ inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
     }
 }
 
-inline std::vector<std::uint8_t> MakeBmp(const BmpSpec& layout) {
+inline std::vector<std::uint8_t> MakeBmp(const BmpLayout& layout) {
     const bool core = layout.headerSize == 12;
     const std::size_t entry = core ? 3 : 4;
     std::size_t tableEntries = 0;
@@ -131,7 +131,7 @@ inline std::vector<std::uint8_t> MakeBmp(const BmpSpec& layout) {
 
 // An 8-bit picture whose rows (top first) hold the given indices.
 inline std::vector<std::uint8_t> MakeBmpFromRows(const std::vector<std::vector<std::uint8_t>>& rows,
-                                                 BmpSpec layout = {}) {
+                                                 BmpLayout layout = {}) {
     layout.height = static_cast<std::int32_t>(rows.size());
     layout.width = rows.empty() ? 0 : static_cast<std::int32_t>(rows[0].size());
     layout.pixel = [rows](int x, int y) { return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]; };

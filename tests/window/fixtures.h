@@ -23,7 +23,7 @@ namespace fixtures {
 // is ignored.
 inline QByteArray Bmp(int width, int height, const std::vector<std::uint8_t>& indices = {}, int bitsPerPixel = 8,
                       bool topDown = false) {
-    dotforge::testing::BmpSpec layout;
+    dotforge::testing::BmpLayout layout;
     layout.width = width;
     layout.height = height;
     layout.topDown = topDown;

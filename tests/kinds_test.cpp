@@ -1,0 +1,114 @@
+#include "core/kinds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dotforge::testing {
+namespace {
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+// Every enumerator, listed by hand: the table must have a row for each, and only for these.
+constexpr Module kAllModules[] = {Module::Colour, Module::Mono};
+constexpr Format kAllFormats[] = {Format::C, Format::Asm, Format::Binary};
+
+struct SelectionCase {
+    const char* name;
+    std::int32_t moduleIndex, formatIndex;
+    Selection selection;
+};
+void PrintTo(const SelectionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Selections : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(Selections, FromTheComboBoxIndices) {
+    const SelectionCase& c = GetParam();
+    const Selection got = SelectionFromIndices(c.moduleIndex, c.formatIndex);
+    EXPECT_EQ(got.module, c.selection.module);
+    EXPECT_EQ(got.format, c.selection.format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indices, Selections,
+                         ::testing::Values(SelectionCase{"FirstItems", 0, 0, {Module::Colour, Format::C}},
+                                           SelectionCase{"SecondItems", 1, 1, {Module::Mono, Format::Asm}},
+                                           SelectionCase{
+                                               "BinaryIsTheThirdFormat", 0, 2, {Module::Colour, Format::Binary}},
+                                           // An index with no item is the monochrome module and the Asm listing.
+                                           SelectionCase{"NothingSelected", -1, -1, {Module::Mono, Format::Asm}},
+                                           SelectionCase{"ModulePastTheItems", 2, 0, {Module::Mono, Format::C}},
+                                           SelectionCase{"ModuleFarPastTheItems", 7, 2, {Module::Mono, Format::Binary}},
+                                           SelectionCase{"SmallestModuleIndex", kMin, 0, {Module::Mono, Format::C}},
+                                           SelectionCase{"LargestModuleIndex", kMax, 2, {Module::Mono, Format::Binary}},
+                                           SelectionCase{"FormatPastTheItems", 0, 3, {Module::Colour, Format::Asm}},
+                                           SelectionCase{"FormatFarPastTheItems", 0, 5, {Module::Colour, Format::Asm}},
+                                           SelectionCase{"SmallestFormatIndex", 0, kMin, {Module::Colour, Format::Asm}},
+                                           SelectionCase{"LargestFormatIndex", 1, kMax, {Module::Mono, Format::Asm}},
+                                           SelectionCase{"NoFormatSelected", 1, -1, {Module::Mono, Format::Asm}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KindTables, EveryModuleHasExactlyOneRow) {
+    EXPECT_EQ(Modules().size(), std::size(kAllModules));
+    for (const Module module : kAllModules) {
+        EXPECT_EQ(
+            std::count_if(Modules().begin(), Modules().end(), [&](const ModuleRow& r) { return r.module == module; }),
+            1)
+            << static_cast<int>(module);
+        EXPECT_EQ(RowOf(module).module, module);
+        EXPECT_EQ(ModuleNamed(RowOf(module).cliName), module);
+        EXPECT_NE(RowOf(module).layOut, nullptr);
+    }
+}
+
+TEST(KindTables, EveryFormatHasExactlyOneRow) {
+    EXPECT_EQ(Formats().size(), std::size(kAllFormats));
+    for (const Format format : kAllFormats) {
+        EXPECT_EQ(
+            std::count_if(Formats().begin(), Formats().end(), [&](const FormatRow& r) { return r.format == format; }),
+            1)
+            << static_cast<int>(format);
+        EXPECT_EQ(RowOf(format).format, format);
+        EXPECT_EQ(FormatNamed(RowOf(format).cliName), format);
+        EXPECT_NE(RowOf(format).write, nullptr);
+    }
+}
+
+template <typename Row> void ExpectUniqueNamesAndItems(std::span<const Row> rows) {
+    std::set<std::string_view> cliNames, items;
+    for (const Row& row : rows) {
+        EXPECT_FALSE(row.cliName.empty());
+        EXPECT_TRUE(cliNames.insert(row.cliName).second) << row.cliName;
+        EXPECT_TRUE(items.insert(row.item).second) << row.item;
+    }
+}
+
+TEST(KindTables, CliNamesAndItemsAreUnique) {
+    ExpectUniqueNamesAndItems(Modules());
+    ExpectUniqueNamesAndItems(Formats());
+    EXPECT_EQ(ModuleNamed("KORVEL-A (256Color)"), std::nullopt);
+    EXPECT_EQ(FormatNamed(""), std::nullopt);
+}
+
+TEST(KindTables, ItemsInTheWindowsOrder) {
+    std::vector<std::string_view> modules, formats;
+    for (const ModuleRow& row : Modules()) {
+        modules.push_back(row.item);
+    }
+    for (const FormatRow& row : Formats()) {
+        formats.push_back(row.item);
+    }
+    EXPECT_EQ(modules, (std::vector<std::string_view>{"KORVEL-A (256Color)", "KORVEL-B (Mono)"}));
+    EXPECT_EQ(formats, (std::vector<std::string_view>{"C", "Asm", "Binary"}));
+}
+
+} // namespace
+} // namespace dotforge::testing

@@ -1,0 +1,585 @@
+// What must hold for any input whatever, shared by the fuzz targets and by the tests that run them on named
+// inputs and on what a fuzzer once found. Each check runs the core on one input and returns a description of
+// the first thing it found broken, or an empty text when everything held. The loader's failures are expected
+// outcomes here; any other exception leaves the check, and a fuzzer reports it as a crash.
+//
+// The checks read the few header fields they need on their own terms, compare the module data and the output
+// with the plain references of support/reference.h, and hold SplitPath to its properties. None of them does the
+// core's work a second way.
+#pragma once
+
+#include "core/byte_source.h"
+#include "core/convert.h"
+#include "core/errors.h"
+#include "core/intake.h"
+#include "core/kinds.h"
+#include "core/layout.h"
+#include "core/output_stream.h"
+#include "core/picture.h"
+#include "core/split_path.h"
+#include "support/reference.h"
+
+#include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dotforge::testing {
+
+namespace checks {
+
+// What the core left alone is visible as this value.
+constexpr std::uint8_t kUntouched = 0xA5;
+
+inline std::string Str(std::int64_t v) {
+    return std::to_string(v);
+}
+
+inline PictureStore StoreOf(std::vector<std::uint8_t>& bytes) {
+    return PictureStore{bytes.data(), kBufferSize};
+}
+
+// Every byte is the value: the first one is, and each equals the next (one memcmp, which the sanitizer does not
+// slow down byte by byte).
+inline bool AllAre(std::span<const std::uint8_t> bytes, std::uint8_t value) {
+    return bytes.empty() || (bytes[0] == value && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0);
+}
+
+// Where two byte strings first differ, for the message; "" when they are equal.
+inline std::string FirstDifference(std::span<const std::uint8_t> got, std::span<const std::uint8_t> expected) {
+    if (std::equal(got.begin(), got.end(), expected.begin(), expected.end())) {
+        return {};
+    }
+    const auto at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+    return Str(static_cast<std::int64_t>(got.size())) + " bytes against " +
+           Str(static_cast<std::int64_t>(expected.size())) + " expected, first difference at byte " + Str(at);
+}
+
+// ---- The intake.
+
+// Little-endian field of `size` bytes at `at`, or nothing when the file ends before it.
+inline std::optional<std::uint64_t> Field(std::span<const std::uint8_t> file, std::size_t at, std::size_t size) {
+    if (at + size > file.size()) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        value |= static_cast<std::uint64_t>(file[at + i]) << (8 * i);
+    }
+    return value;
+}
+
+// The header fields that decide the intake's outcome. `complete` is false when the file ends before them.
+struct HeaderView {
+    bool complete = false;
+    bool magic = false;
+    std::uint64_t offBits = 0, headerSize = 0;
+    std::int64_t width = 0, height = 0; // height negative for top-down rows
+    std::uint64_t planes = 0, bitCount = 0, compression = 0, colours = 0;
+    bool KnownHeader() const { return headerSize == 12 || headerSize >= 40; }
+    std::uint64_t ColourEntrySize() const { return headerSize == 12 ? 3 : 4; }
+};
+
+inline HeaderView ViewHeader(std::span<const std::uint8_t> file) {
+    HeaderView v;
+    v.magic = file.size() >= 2 && file[0] == 'B' && file[1] == 'M';
+    const auto offBits = Field(file, 10, 4), headerSize = Field(file, 14, 4);
+    if (!offBits || !headerSize) {
+        return v;
+    }
+    v.offBits = *offBits;
+    v.headerSize = *headerSize;
+    if (v.headerSize == 12) {
+        const auto w = Field(file, 18, 2), h = Field(file, 20, 2), p = Field(file, 22, 2), b = Field(file, 24, 2);
+        if (!w || !h || !p || !b) {
+            return v;
+        }
+        v.width = static_cast<std::int64_t>(*w);
+        v.height = static_cast<std::int64_t>(*h);
+        v.planes = *p;
+        v.bitCount = *b;
+    } else {
+        const auto w = Field(file, 18, 4), h = Field(file, 22, 4), p = Field(file, 26, 2), b = Field(file, 28, 2),
+                   c = Field(file, 30, 4), n = Field(file, 46, 4);
+        if (!w || !h || !p || !b || !c || !n) {
+            return v;
+        }
+        v.width = static_cast<std::int32_t>(static_cast<std::uint32_t>(*w));
+        v.height = static_cast<std::int32_t>(static_cast<std::uint32_t>(*h));
+        v.planes = *p;
+        v.bitCount = *b;
+        v.compression = *c;
+        v.colours = *n;
+    }
+    v.complete = true;
+    return v;
+}
+
+// Everything an intake left behind, comparable as a whole.
+struct IntakeOutcome {
+    enum class End { Accepted, Refused, Failed } end = End::Failed;
+    Outcome refusal = Outcome::Converted; // the refusal's outcome when Refused
+    std::string failure;                  // the loader failure's message when Failed
+    std::int32_t width = -1, height = -1; // the result's picture
+    std::int64_t indicesAt = -1;          // where its indices start in the store; -1: nowhere
+    std::size_t indicesSize = 0;
+    std::size_t colourCount = 0;
+    std::vector<Rgb> colours;         // the first colourCount entries, at most 256
+    std::vector<std::uint8_t> pixels; // the store afterwards
+    bool operator==(const IntakeOutcome&) const = default;
+};
+
+inline IntakeOutcome RunIntake(ByteSource& source) {
+    std::vector<std::uint8_t> store(kBufferSize, kUntouched);
+    IntakeOutcome o;
+    try {
+        const LoadResult result = LoadPicture(source, StoreOf(store));
+        o.end = result.Accepted() ? IntakeOutcome::End::Accepted : IntakeOutcome::End::Refused;
+        o.refusal = result.refusal.value_or(Outcome::Converted);
+        const Picture& picture = result.picture;
+        o.width = picture.width;
+        o.height = picture.height;
+        if (picture.indices.data() != nullptr) {
+            o.indicesAt = picture.indices.data() - store.data();
+        }
+        o.indicesSize = picture.indices.size();
+        o.colourCount = picture.colours.count;
+        const auto& entries = picture.colours.entries;
+        o.colours.assign(entries.begin(),
+                         entries.begin() + static_cast<std::ptrdiff_t>(std::min(o.colourCount, entries.size())));
+    } catch (const Exception& failure) {
+        o.end = IntakeOutcome::End::Failed;
+        o.failure = failure.Message();
+    }
+    o.pixels = std::move(store);
+    return o;
+}
+
+// Whether the outcome is one the file's headers allow, and the pixels and colours are the file's own.
+inline std::string CheckIntakeOutcome(std::span<const std::uint8_t> file, const IntakeOutcome& o) {
+    using End = IntakeOutcome::End;
+    const HeaderView v = ViewHeader(file);
+    const bool untouched = AllAre(o.pixels, kUntouched);
+    const std::int64_t rows = v.height < 0 ? -v.height : v.height;
+    const bool eightBit = v.bitCount == 8 && (v.headerSize == 12 || v.compression == 0);
+
+    if (o.end == End::Failed) {
+        if (!untouched) {
+            return "a loader failure changed the store";
+        }
+        if (o.failure != "Stream read error" && o.failure != "Bitmap image is not valid") {
+            return "unexpected loader failure '" + o.failure + "'";
+        }
+        return {};
+    }
+    if (o.end == End::Refused) {
+        if (!untouched || o.indicesSize != 0) {
+            return "a refusal changed the store or gave indices";
+        }
+        if (file.empty()) {
+            return o.refusal == Outcome::NotEightBit ? "" : "an empty file refused with the wrong outcome";
+        }
+        // A header size this reader does not know needs nothing behind it to be refused.
+        if (v.magic && Field(file, 14, 4) && !v.KnownHeader()) {
+            return o.refusal == Outcome::NotEightBit ? "" : "an unknown header refused with the wrong outcome";
+        }
+        if (!v.magic || !v.complete) {
+            return "a file without complete headers was refused rather than failed";
+        }
+        if (v.planes != 1 || v.width < 0 || v.height == INT32_MIN) {
+            return "an invalid header was refused rather than failed";
+        }
+        if (o.refusal == Outcome::NotEightBit) {
+            return eightBit ? "an 8-bit uncompressed picture refused as not 8-bit" : "";
+        }
+        if (o.refusal == Outcome::TooLarge) {
+            if (!eightBit || (v.width <= kMaxWidth && rows <= kMaxHeight)) {
+                return "refused as too large, yet it is no 8-bit picture or it fits";
+            }
+            return o.width == v.width && o.height == rows ? "" : "refused as too large with another size";
+        }
+        return "refused with an outcome that is no refusal";
+    }
+
+    // Accepted: only an 8-bit uncompressed picture within the limits, whose rows are all in the file.
+    if (!v.magic || !v.complete || !v.KnownHeader() || v.planes != 1 || !eightBit || v.colours > 256) {
+        return "accepted a file that is not an 8-bit uncompressed BMP";
+    }
+    if (o.width != v.width || o.height != rows || o.width < 0 || o.width > kMaxWidth || o.height > kMaxHeight) {
+        return "accepted size " + Str(o.width) + " x " + Str(o.height) + " against the header's " + Str(v.width) +
+               " x " + Str(v.height);
+    }
+    const std::size_t area = static_cast<std::size_t>(o.width) * static_cast<std::size_t>(o.height);
+    if (o.indicesAt != 0 || o.indicesSize != area) {
+        return "the picture's indices are not the first width x height bytes of the store";
+    }
+    const std::uint64_t tableStart = 14 + v.headerSize;
+    if (v.offBits < tableStart) {
+        return "accepted pixels that start inside the headers";
+    }
+    // The colour table: the entries the header claims (all 256 when it says 0), as far as they stand wholly
+    // before the pixels, each stored blue, green, red.
+    const std::uint64_t claimed = v.colours == 0 ? 256 : v.colours;
+    const std::uint64_t entries = std::min(claimed, (v.offBits - tableStart) / v.ColourEntrySize());
+    if (o.colourCount != entries) {
+        return "a colour table of " + Str(static_cast<std::int64_t>(o.colourCount)) + " entries, expected " +
+               Str(static_cast<std::int64_t>(entries));
+    }
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::uint64_t at = tableStart + i * v.ColourEntrySize();
+        if (at + 3 > file.size()) {
+            return "accepted colour " + Str(static_cast<std::int64_t>(i)) + ", which the file does not hold";
+        }
+        if (o.colours[i] != Rgb{file[at + 2], file[at + 1], file[at]}) {
+            return "colour " + Str(static_cast<std::int64_t>(i)) + " is not the file's";
+        }
+    }
+    const std::uint64_t stride = (static_cast<std::uint64_t>(o.width) + 3) / 4 * 4;
+    for (std::int64_t y = 0; y < o.height; ++y) {
+        const std::uint64_t stored = static_cast<std::uint64_t>(v.height < 0 ? y : o.height - 1 - y);
+        const std::uint64_t at = v.offBits + stored * stride;
+        if (o.width > 0 && at + static_cast<std::uint64_t>(o.width) > file.size()) {
+            return "accepted row " + Str(y) + ", which the file does not hold";
+        }
+        if (!std::equal(o.pixels.begin() + y * o.width, o.pixels.begin() + (y + 1) * o.width, file.begin() + at)) {
+            return "row " + Str(y) + " of the store is not the file's row";
+        }
+    }
+    if (!AllAre(std::span(o.pixels).subspan(area), 255)) {
+        return "the store past the picture is not all 255";
+    }
+    return {};
+}
+
+// The bytes as a file, through the reader that the command uses: an anonymous file in memory, so that no disk
+// is involved and nothing is left behind.
+inline std::optional<IntakeOutcome> RunIntakeFromFile(std::span<const std::uint8_t> file) {
+    static const int fd = memfd_create("dotforge-check", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, 0) != 0) {
+        return std::nullopt;
+    }
+    for (std::size_t done = 0; done < file.size();) {
+        const ssize_t n = pwrite(fd, file.data() + done, file.size() - done, static_cast<off_t>(done));
+        if (n <= 0) {
+            return std::nullopt;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    FileSource source("/proc/self/fd/" + std::to_string(fd));
+    return RunIntake(source);
+}
+
+// ---- The module data and the output.
+
+// The layout against the reference: the data at the start of the store, the picture's size in its header, and
+// the rest of the store cleared to 0 (monochrome) or left alone (256 colours: those bytes are never written
+// out).
+inline std::string CheckLayout(Module module, const Picture& picture, const ModuleView& view,
+                               std::span<const std::uint8_t> store) {
+    if (view.width != picture.width || view.height != picture.height) {
+        return "the data names the size " + Str(view.width) + " x " + Str(view.height);
+    }
+    if (view.bytes.data() != store.data() || view.bytes.size() > store.size()) {
+        return "the data is not at the start of the store";
+    }
+    if (std::string broken = FirstDifference(view.bytes, ReferenceLayout(module, picture)); !broken.empty()) {
+        return "the data differs from the reference: " + broken;
+    }
+    const std::span<const std::uint8_t> rest = store.subspan(view.bytes.size());
+    if (module == Module::Mono) {
+        return AllAre(rest, 0) ? "" : "the monochrome layout left bytes past the data other than 0";
+    }
+    return AllAre(rest, kUntouched) ? "" : "the layout wrote past the data";
+}
+
+// The output of a format against the reference; a text listing is also held to its character set on its own,
+// which names the fault more plainly than a difference.
+inline std::string CheckOutput(Format format, const ModuleView& data, std::span<const std::uint8_t> output) {
+    if (format != Format::Binary) {
+        for (std::size_t i = 0; i < output.size(); ++i) {
+            const std::uint8_t c = output[i];
+            const bool lineEnd = (c == '\r' && i + 1 < output.size() && output[i + 1] == '\n') ||
+                                 (c == '\n' && i > 0 && output[i - 1] == '\r');
+            if (!lineEnd && (c < 0x20 || c > 0x7E)) {
+                return "byte " + Str(c) + " at " + Str(static_cast<std::int64_t>(i)) +
+                       " is neither printable ASCII nor part of CR LF";
+            }
+        }
+    }
+    const std::string broken = FirstDifference(output, ReferenceOutput(format, data));
+    return broken.empty() ? "" : "the output differs from the reference: " + broken;
+}
+
+// Makes bytes unreadable while it lives, where the sanitizer can: a read of them stops the program there.
+class Unreadable {
+public:
+    explicit Unreadable(std::span<const std::uint8_t> bytes) : bytes_(bytes) {
+        ASAN_POISON_MEMORY_REGION(bytes_.data(), bytes_.size());
+    }
+    Unreadable(const Unreadable&) = delete;
+    Unreadable& operator=(const Unreadable&) = delete;
+    ~Unreadable() { ASAN_UNPOISON_MEMORY_REGION(bytes_.data(), bytes_.size()); }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// Delivers the data in the format into memory with the picture and the store past the data unreadable, and
+// checks what came out.
+inline std::string CheckDelivery(Format format, const ModuleView& data, std::span<const std::uint8_t> store,
+                                 std::span<const std::uint8_t> pictureStore) {
+    MemoryTarget target;
+    Outcome outcome;
+    {
+        const Unreadable past(store.subspan(data.bytes.size()));
+        const Unreadable picture(pictureStore);
+        outcome = Deliver(data, format, target);
+    }
+    if (outcome != Outcome::Converted) {
+        return "delivery into memory did not convert";
+    }
+    return CheckOutput(format, data, target.Bytes());
+}
+
+// ---- Paths.
+
+inline bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+inline bool HasSeparator(std::string_view text) {
+    return text.find_first_of("/\\") != std::string_view::npos;
+}
+
+// The bytes of the UTF-8 sequence that a byte leads; 1 for a byte that leads none.
+inline std::size_t SequenceLength(unsigned char c) {
+    return c >= 0xC0 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF8 ? 4 : 1;
+}
+
+// True when a cut at `at` would fall inside a well-formed UTF-8 sequence of text: after its lead byte and
+// before its last continuation byte.
+inline bool InsideSequence(std::string_view text, std::size_t at) {
+    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+        const unsigned char c = static_cast<unsigned char>(text[at - back]);
+        if (IsContinuation(static_cast<char>(c))) {
+            continue;
+        }
+        const std::size_t length = SequenceLength(c);
+        if (length <= back || at - back + length > text.size()) {
+            return false;
+        }
+        for (std::size_t i = at - back + 1; i < at - back + length; ++i) {
+            if (!IsContinuation(text[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+// Whether `kept` is what a limit leaves of `whole`: all of it when it fits; else a prefix of `limit` bytes that
+// cuts no character in two, or a shorter one that stops only to keep whole the character the limit would cut:
+// its lead byte at most three bytes before the limit, and continuation bytes from there up to the limit.
+// Bytes that lead no sequence in UTF-8 (F8 to FF) may stand for a character of any length there.
+inline bool CleanCut(std::string_view kept, std::string_view whole, std::size_t limit) {
+    if (whole.size() <= limit) {
+        return kept == whole;
+    }
+    if (kept.size() > limit || whole.substr(0, kept.size()) != kept) {
+        return false;
+    }
+    if (kept.size() == limit) {
+        return !InsideSequence(whole, limit);
+    }
+    const std::size_t back = limit - kept.size();
+    const auto lead = static_cast<unsigned char>(whole[kept.size()]);
+    if (back > 3 || lead < 0xC0) {
+        return false;
+    }
+    for (std::size_t i = kept.size() + 1; i <= limit; ++i) {
+        if (!IsContinuation(whole[i])) {
+            return false;
+        }
+    }
+    return lead >= 0xF8 || SequenceLength(lead) > back;
+}
+
+constexpr std::size_t kPathLimit = 260;
+constexpr std::size_t kComponentLimit = 255;
+
+// The sections of `used` that the four parts were kept from: each part is its whole section but for at most one
+// (two sections longer than a part's limit do not fit the path's), whose dropped tail lies between the parts
+// before it, which start `used`, and those after it, which end it.
+inline std::optional<std::array<std::string_view, 4>> Sections(std::string_view used, const PathParts& parts) {
+    const std::array<std::string_view, 4> kept{parts.drive, parts.directory, parts.name, parts.extension};
+    std::size_t keptSize = 0;
+    for (const std::string_view part : kept) {
+        keptSize += part.size();
+    }
+    if (keptSize > used.size()) {
+        return std::nullopt;
+    }
+    const std::size_t dropped = used.size() - keptSize;
+    for (std::size_t cut = 0; cut < kept.size(); ++cut) {
+        std::array<std::string_view, 4> sections;
+        std::size_t at = 0;
+        bool fits = true;
+        for (std::size_t i = 0; i < kept.size() && fits; ++i) {
+            const std::size_t size = kept[i].size() + (i == cut ? dropped : 0);
+            sections[i] = used.substr(at, size);
+            fits = sections[i].size() == size && sections[i].substr(0, kept[i].size()) == kept[i];
+            at += size;
+        }
+        // The drive is never cut: it has no room to be.
+        if (fits && CleanCut(kept[cut], sections[cut], kComponentLimit)) {
+            return sections;
+        }
+    }
+    return std::nullopt;
+}
+
+// The shape of the sections: the directory ends with a separator, or is empty, or ends with a last component of
+// exactly "." or ".." (and then nothing follows it); name and extension hold no separator and are not "." or ".."
+// together; the extension starts at the last dot.
+inline std::string CheckSectionShapes(const std::array<std::string_view, 4>& sections) {
+    const std::string_view directory = sections[1], name = sections[2], extension = sections[3];
+    if (HasSeparator(name) || HasSeparator(extension)) {
+        return "a separator in the name or the extension";
+    }
+    if (!extension.empty() && (extension[0] != '.' || extension.find('.', 1) != std::string_view::npos)) {
+        return "the extension does not run from the last dot";
+    }
+    if (extension.empty() && name.find('.') != std::string_view::npos) {
+        return "a dot in the name but no extension";
+    }
+    const std::string component = std::string(name) + std::string(extension);
+    if (component == "." || component == "..") {
+        return "\".\" or \"..\" taken as name and extension rather than directory";
+    }
+    if (directory.empty() || directory.find_last_of("/\\") == directory.size() - 1) {
+        return {};
+    }
+    const std::size_t separator = directory.find_last_of("/\\");
+    const std::string_view last = separator == std::string_view::npos ? directory : directory.substr(separator + 1);
+    if ((last == "." || last == "..") && component.empty()) {
+        return {};
+    }
+    return "the directory does not end with a separator";
+}
+
+// The parts of the path against the contract of SplitPath. The path used is all of it, or, when longer than
+// 260 bytes, its first 260 bytes cut cleanly; a clean cut may stop short of 260 bytes only where byte 260
+// continues a character, and any such cut that explains the parts does.
+inline std::string CheckSplit(std::string_view path, const PathParts& parts) {
+    const std::string_view drive = path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string_view{};
+    if (parts.drive != drive) {
+        return "the drive is '" + parts.drive + "'";
+    }
+    if (parts.directory.size() > kComponentLimit || parts.name.size() > kComponentLimit ||
+        parts.extension.size() > kComponentLimit) {
+        return "a part is longer than 255 bytes";
+    }
+    std::optional<std::string> firstBroken;
+    const std::size_t most = std::min(path.size(), kPathLimit);
+    for (std::size_t back = 0; back <= 3 && back <= most; ++back) {
+        const std::string_view used = path.substr(0, most - back);
+        if (!CleanCut(used, path, kPathLimit)) {
+            continue;
+        }
+        const auto sections = Sections(used, parts);
+        std::string broken = sections ? CheckSectionShapes(*sections)
+                                      : "the parts are not the path with at most one part cut at its limit";
+        if (broken.empty()) {
+            return {};
+        }
+        firstBroken = firstBroken.value_or(broken);
+    }
+    return firstBroken.value_or("no clean cut of the path");
+}
+
+} // namespace checks
+
+// The BMP reader and the intake, from memory and through the file reader, which must agree.
+inline std::string CheckIntake(std::span<const std::uint8_t> file) {
+    SpanSource memory(file);
+    const checks::IntakeOutcome fromMemory = checks::RunIntake(memory);
+    if (std::string broken = checks::CheckIntakeOutcome(file, fromMemory); !broken.empty()) {
+        return broken;
+    }
+    const auto fromFile = checks::RunIntakeFromFile(file);
+    if (!fromFile) {
+        return "cannot make the in-memory file";
+    }
+    return *fromFile == fromMemory ? "" : "the file reader and the memory reader disagree";
+}
+
+// The convert command for every module and format into memory: each layout and each output against the
+// references, the output written with the picture and the store past the data unreadable; and the whole
+// command from the bytes gives the same output.
+inline std::string CheckConversion(std::span<const std::uint8_t> file) {
+    std::vector<std::uint8_t> pixels(kBufferSize, checks::kUntouched), data(kBufferSize, checks::kUntouched);
+    SpanSource source(file);
+    LoadResult loaded;
+    try {
+        loaded = LoadPicture(source, checks::StoreOf(pixels));
+    } catch (const Exception&) {
+        return {};
+    }
+    if (!loaded.Accepted()) {
+        return {};
+    }
+    const std::vector<std::uint8_t> picturePixels = pixels;
+    std::vector<std::uint8_t> commandPixels(kBufferSize), commandData(kBufferSize);
+    for (const ModuleRow& module : Modules()) {
+        std::fill(data.begin(), data.end(), checks::kUntouched);
+        const ModuleView view = LayOut(loaded.picture, module.module, checks::StoreOf(data));
+        const std::string where = std::string(module.cliName) + ": ";
+        if (std::string broken = checks::CheckLayout(module.module, loaded.picture, view, data); !broken.empty()) {
+            return where + broken;
+        }
+        if (pixels != picturePixels) {
+            return where + "the layout changed the picture";
+        }
+        for (const FormatRow& format : Formats()) {
+            const std::string also = where + std::string(format.cliName) + ": ";
+            if (std::string broken = checks::CheckDelivery(format.format, view, data, pixels); !broken.empty()) {
+                return also + broken;
+            }
+            SpanSource again(file);
+            MemoryTarget target;
+            const Outcome outcome = Convert(again, module.module, format.format, target,
+                                            {checks::StoreOf(commandPixels), checks::StoreOf(commandData)});
+            if (outcome != Outcome::Converted) {
+                return also + "the command did not convert what the intake accepted";
+            }
+            if (std::string broken = checks::CheckOutput(format.format, view, target.Bytes()); !broken.empty()) {
+                return also + "the command's " + broken;
+            }
+        }
+    }
+    return {};
+}
+
+// SplitPath and the target name derived from it.
+inline std::string CheckSplitPath(std::string_view path) {
+    const PathParts parts = SplitPath(path);
+    if (std::string broken = checks::CheckSplit(path, parts); !broken.empty()) {
+        return broken;
+    }
+    if (DeriveTargetName(path) != parts.drive + parts.directory + parts.name + ".lcm") {
+        return "the derived target is not drive, directory and name with .lcm";
+    }
+    return {};
+}
+
+} // namespace dotforge::testing
