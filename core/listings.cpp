@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -136,16 +137,41 @@ __attribute__((target("ssse3"))) char* Ssse3Lines(const std::uint8_t* values, st
 }
 #endif
 
-// Each writer formats into a block on its own stack and hands the stream whole blocks: a few large writes
-// for the longest listing (356054 bytes), with no storage shared between calls or threads.
-constexpr std::size_t kChunkSize = 64 * 1024;
+// Room for the longest listing, the C array of 64000 values (356054 bytes), and the formatters' slack, so that
+// every listing leaves in a single write: each write to a file costs the system as much as formatting thousands
+// of values. Pages of the block that a smaller listing never reaches stay untouched.
+constexpr std::size_t kChunkSize = 360 * 1024;
+constexpr std::size_t kLinesPerBatch = 1024;
 constexpr std::size_t kSlack = 16;
-constexpr std::size_t kLinesPerBatch = 512; // 512 C array lines and the slack fit one block
 
-// Formats into a block and hands the stream whole blocks.
+// Formats into a block and hands the stream whole blocks. Each thread has a block of its own, made the first
+// time it writes a listing and kept until it ends, so writers on several threads never meet and nothing is
+// allocated per picture. A writer that runs while the thread's block is in use (a stream whose Write writes a
+// listing of its own) gets a fresh block for itself.
 class Chunk {
 public:
-    explicit Chunk(OutputStream& stream) : stream_(stream) {}
+    explicit Chunk(OutputStream& stream) : stream_(stream) {
+        thread_local std::unique_ptr<char[]> block;
+        thread_local bool busy = false;
+        if (busy) {
+            own_.reset(new char[kChunkSize]);
+            buffer_ = own_.get();
+            return;
+        }
+        if (!block) {
+            block.reset(new char[kChunkSize]);
+        }
+        buffer_ = block.get();
+        busy_ = &busy;
+        busy = true;
+    }
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
+    ~Chunk() {
+        if (busy_ != nullptr) {
+            *busy_ = false;
+        }
+    }
     char* Reserve(std::size_t length) {
         if (used_ + length > kChunkSize) {
             Flush();
@@ -166,7 +192,9 @@ public:
 private:
     OutputStream& stream_;
     std::size_t used_ = 0;
-    alignas(64) char buffer_[kChunkSize];
+    char* buffer_ = nullptr;
+    bool* busy_ = nullptr;        // the thread's flag while its block is ours
+    std::unique_ptr<char[]> own_; // a nested writer's block
 };
 
 template <typename... Args> void AppendFormatted(Chunk& chunk, const char* format, Args... args) {

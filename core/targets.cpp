@@ -1,9 +1,10 @@
 #include "core/targets.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,37 +35,62 @@ std::string Folder(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The path with the symbolic links of its last component followed to the end of the chain (as the system
-// follows them on open). A chain too long to follow, or one that cannot be read, gives the path as it is.
-std::string FollowLinks(const std::string& path) {
+// Where a target name leads: the file at the end of its chain of symbolic links (as the system follows them
+// on open), and what is there now. A chain too long to follow, or one that cannot be read, gives the name as it
+// is, which the system's own open then judges.
+struct Destination {
+    std::string path;
+    bool exists = false;
+    struct stat info {};
+};
+
+Destination Follow(const std::string& name) {
     constexpr int kMaxLinks = 40; // as many as the system follows itself
-    std::string at = path;
+    Destination at{name};
     for (int hop = 0; hop < kMaxLinks; ++hop) {
-        struct stat info {};
-        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        at.exists = ::lstat(at.path.c_str(), &at.info) == 0;
+        if (!at.exists || !S_ISLNK(at.info.st_mode)) {
             return at;
         }
-        std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
-        const ssize_t length = ::readlink(at.c_str(), link.data(), link.size());
+        std::string link(static_cast<std::size_t>(at.info.st_size > 0 ? at.info.st_size : 4096) + 1, '\0');
+        const ssize_t length = ::readlink(at.path.c_str(), link.data(), link.size());
         if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) {
-            return path;
+            break;
         }
         link.resize(static_cast<std::size_t>(length));
-        at = link.front() == '/' ? link : Folder(at) + link;
+        at.path = link.front() == '/' ? link : Folder(at.path) + link;
     }
-    return path;
+    Destination given{name};
+    given.exists = ::lstat(name.c_str(), &given.info) == 0;
+    return given;
 }
 
-// A name for the temporary file beside `final`: hidden, and short enough for any file system's name limit.
-std::string TemporaryName(const std::string& final, std::mt19937_64& random) {
+// Whether this process may write the existing file. Replacing it needs only the folder's permission, so ask the
+// file, and a file the user may not change is refused as before. Owner and root are told by the mode bits alone;
+// anyone else, or a file with access control lists, is asked of the system.
+bool MayWrite(const Destination& file) {
+    const uid_t user = ::geteuid();
+    if (user == 0 || (file.info.st_uid == user && (file.info.st_mode & S_IWUSR) != 0)) {
+        return true;
+    }
+    return ::faccessat(AT_FDCWD, file.path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// A name for the temporary file beside `final`: hidden, unlikely to be taken (an O_EXCL open settles it), and
+// short enough for any file system's name limit.
+std::string TemporaryName(const std::string& final, unsigned attempt) {
     constexpr std::size_t kKeep = 200;
+    static std::atomic<std::uint64_t> made{0};
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::uint64_t tag = (now * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint64_t>(::getpid()) << 20) ^
+                              (made.fetch_add(1) << 8) ^ attempt;
     const std::string folder = Folder(final);
     std::string base = final.substr(folder.size());
     if (base.size() > kKeep) {
         base.resize(kKeep);
     }
     char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%012llx.tmp", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    std::snprintf(suffix, sizeof suffix, ".%012llx.tmp", static_cast<unsigned long long>(tag & 0xFFFFFFFFFFFFull));
     return folder + "." + base + suffix;
 }
 
@@ -99,27 +125,18 @@ bool FileTarget::Open() {
     if (path_.empty()) {
         return false;
     }
-    final_ = FollowLinks(path_);
-    struct stat earlier {};
-    const bool exists = ::lstat(final_.c_str(), &earlier) == 0;
-    if (exists && (!S_ISREG(earlier.st_mode) || earlier.st_nlink > 1)) {
+    const Destination earlier = Follow(path_);
+    final_ = earlier.path;
+    if (earlier.exists && (!S_ISREG(earlier.info.st_mode) || earlier.info.st_nlink > 1)) {
         fd_ = OpenInPlace(path_);
         return fd_ >= 0;
     }
-    if (exists) {
-        // Replacing the file needs only the folder's permission; writing it needs the file's own. Ask the
-        // file, so that a file the user may not change is refused as before, and left alone.
-        const int probe = ::open(final_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (probe < 0) {
-            return false;
-        }
-        ::close(probe);
+    if (earlier.exists && !MayWrite(earlier)) {
+        return false;
     }
 
-    std::random_device seed;
-    std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^ static_cast<std::uint64_t>(::getpid()));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = TemporaryName(final_, random);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        temporary_ = TemporaryName(final_, attempt);
         do {
             fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         } while (fd_ < 0 && errno == EINTR);
@@ -139,12 +156,12 @@ bool FileTarget::Open() {
         fd_ = OpenInPlace(path_);
         return fd_ >= 0;
     }
-    if (exists) {
-        // The earlier file's owner and permission bits; a user other than root keeps their own ownership.
-        if (::geteuid() == 0) {
-            [[maybe_unused]] const int owned = ::fchown(fd_, earlier.st_uid, earlier.st_gid);
+    if (earlier.exists) {
+        // The earlier file's owner (which only root may give away) and permission bits.
+        if (::geteuid() == 0 && (earlier.info.st_uid != 0 || earlier.info.st_gid != ::getegid())) {
+            [[maybe_unused]] const int owned = ::fchown(fd_, earlier.info.st_uid, earlier.info.st_gid);
         }
-        [[maybe_unused]] const int moded = ::fchmod(fd_, earlier.st_mode & 07777);
+        [[maybe_unused]] const int moded = ::fchmod(fd_, earlier.info.st_mode & 07777);
     }
     return true;
 }
