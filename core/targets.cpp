@@ -68,8 +68,7 @@ Destination Follow(const std::string& name) {
 // Whether this process may write the existing file. Replacing it needs only the folder's permission, so ask the
 // file, and a file the user may not change is refused as before. Owner and root are told by the mode bits alone;
 // anyone else, or a file with access control lists, is asked of the system.
-bool MayWrite(const Destination& file) {
-    const uid_t user = ::geteuid();
+bool MayWrite(const Destination& file, uid_t user) {
     if (user == 0 || (file.info.st_uid == user && (file.info.st_mode & S_IWUSR) != 0)) {
         return true;
     }
@@ -80,10 +79,12 @@ bool MayWrite(const Destination& file) {
 // short enough for any file system's name limit.
 std::string TemporaryName(const std::string& final, unsigned attempt) {
     constexpr std::size_t kKeep = 200;
+    // The clock, a count of the names made, and where this process's stack happens to lie (which differs
+    // between processes) tell names apart without a system call.
     static std::atomic<std::uint64_t> made{0};
     const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    const std::uint64_t tag = (now * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint64_t>(::getpid()) << 20) ^
-                              (made.fetch_add(1) << 8) ^ attempt;
+    const auto stack = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&attempt));
+    const std::uint64_t tag = (now * 0x9E3779B97F4A7C15ull) ^ (stack << 16) ^ (made.fetch_add(1) << 8) ^ attempt;
     const std::string folder = Folder(final);
     std::string base = final.substr(folder.size());
     if (base.size() > kKeep) {
@@ -131,7 +132,8 @@ bool FileTarget::Open() {
         fd_ = OpenInPlace(path_);
         return fd_ >= 0;
     }
-    if (earlier.exists && !MayWrite(earlier)) {
+    const uid_t user = ::geteuid();
+    if (earlier.exists && !MayWrite(earlier, user)) {
         return false;
     }
 
@@ -158,7 +160,7 @@ bool FileTarget::Open() {
     }
     if (earlier.exists) {
         // The earlier file's owner (which only root may give away) and permission bits.
-        if (::geteuid() == 0 && (earlier.info.st_uid != 0 || earlier.info.st_gid != ::getegid())) {
+        if (user == 0 && (earlier.info.st_uid != 0 || earlier.info.st_gid != ::getegid())) {
             [[maybe_unused]] const int owned = ::fchown(fd_, earlier.info.st_uid, earlier.info.st_gid);
         }
         [[maybe_unused]] const int moded = ::fchmod(fd_, earlier.info.st_mode & 07777);
