@@ -170,7 +170,7 @@ TMain_Form::TMain_Form(QWidget* Owner) : TForm(Owner) {
     Connect(Output, &QAction::triggered, this, &TMain_Form::OutputClick);
     Connect(About, &QAction::triggered, this, &TMain_Form::AboutClick);
 
-    AcceptFileDrops({QStringLiteral("*.bmp")});
+    AcceptFileDrops({QStringLiteral("*.bmp"), QStringLiteral("*.png")});
     connect(this, &TForm::FileDropped, this,
             [this](const QString& path) { Application->Guard([&] { FormFileDrop(this, path); }); });
 }

@@ -143,8 +143,14 @@ bool ConvertOne(const std::string& source, const Request& request, dotforge::Wor
         target = std::make_unique<dotforge::FileTarget>(targetPath);
     }
     try {
-        const dotforge::Outcome outcome = dotforge::Convert(source, request.module, request.format, *target, work);
+        const auto [outcome, everyPixelLit] =
+            dotforge::ConvertWithReport(source, request.module, request.format, *target, work);
         if (outcome == dotforge::Outcome::Converted) {
+            // Converted as asked, so the exit status stays 0; the line is for whoever forgot to mark the
+            // background with index 255.
+            if (everyPixelLit) {
+                Complain(source, "warning: no pixel has index 255, so every pixel will be lit");
+            }
             return true;
         }
         Complain(dotforge::ConcernsTarget(outcome) ? targetPath : source, dotforge::OutcomeText(outcome));
@@ -162,7 +168,7 @@ int main(int argc, char** argv) {
     const std::string usage = std::string("usage: ") + kProgram + " [-m " + Joined(moduleNames) + "] [-f " +
                               Joined(formatNames) + "] [-o TARGET] SOURCE...";
 
-    CLI::App app{"Converts 8-bit BMP pictures (at most 320 x 200) into graphic LCD module data.", kProgram};
+    CLI::App app{"Converts 8-bit BMP and PNG pictures (at most 320 x 200) into graphic LCD module data.", kProgram};
     std::string moduleName = moduleNames.front();
     std::string formatName = formatNames.front();
     std::optional<std::string> output;
@@ -177,7 +183,7 @@ int main(int argc, char** argv) {
                    "target file, only with a single SOURCE; - writes to standard output "
                    "(default: SOURCE with its extension replaced by .lcm)")
         ->option_text("TARGET");
-    app.add_option("SOURCE", sources, "8-bit BMP pictures to convert")->required();
+    app.add_option("SOURCE", sources, "8-bit BMP or PNG pictures to convert")->required();
     app.set_version_flag("--version", std::string(kProgram) + " " DOTFORGE_VERSION);
     app.footer("Exit status: 0 when every source was converted, 1 when any failed, 2 for a usage error.");
 

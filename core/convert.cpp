@@ -7,11 +7,14 @@ namespace dotforge {
 
 namespace {
 
-Outcome LayOutAndDeliver(const LoadResult& loaded, Module module, Format format, Target& target, Workspace work) {
+ConvertReport LayOutAndDeliver(const LoadResult& loaded, Module module, Format format, Target& target,
+                               Workspace work) {
     if (!loaded.Accepted()) {
-        return *loaded.refusal;
+        return {*loaded.refusal};
     }
-    return Deliver(LayOut(loaded.picture, module, work.data), format, target);
+    const Picture& picture = loaded.picture;
+    const bool everyPixelLit = module == Module::Mono && !picture.indices.empty() && !HasUnlitIndex(picture);
+    return {Deliver(LayOut(picture, module, work.data), format, target), everyPixelLit};
 }
 
 } // namespace
@@ -24,12 +27,17 @@ Outcome Deliver(const ModuleView& data, Format format, Target& target) {
     return target.Finish() ? Outcome::Converted : Outcome::TargetWriteFailed;
 }
 
-Outcome Convert(const std::string& sourcePath, Module module, Format format, Target& target, Workspace work) {
+ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Format format, Target& target,
+                                Workspace work) {
     return LayOutAndDeliver(LoadPictureFile(sourcePath, work.pixels), module, format, target, work);
 }
 
+Outcome Convert(const std::string& sourcePath, Module module, Format format, Target& target, Workspace work) {
+    return ConvertWithReport(sourcePath, module, format, target, work).outcome;
+}
+
 Outcome Convert(ByteSource& source, Module module, Format format, Target& target, Workspace work) {
-    return LayOutAndDeliver(LoadPicture(source, work.pixels), module, format, target, work);
+    return LayOutAndDeliver(LoadPicture(source, work.pixels), module, format, target, work).outcome;
 }
 
 } // namespace dotforge

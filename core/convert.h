@@ -30,4 +30,16 @@ Outcome Convert(const std::string& sourcePath, Module module, Format format, Tar
 // The same on bytes already at hand.
 Outcome Convert(ByteSource& source, Module module, Format format, Target& target, Workspace work);
 
+// An outcome and what the conversion noticed on the way that the user may want to hear.
+struct ConvertReport {
+    Outcome outcome = Outcome::Converted;
+    // The module is monochrome and the accepted picture has pixels, none of index 255: the module will light
+    // every one of them, which is rarely what was meant.
+    bool everyPixelLit = false;
+};
+
+// Convert on the picture at `sourcePath`, with the report.
+ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Format format, Target& target,
+                                Workspace work);
+
 } // namespace dotforge

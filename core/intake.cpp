@@ -1,6 +1,7 @@
 #include "core/intake.h"
 
 #include "core/bmp.h"
+#include "core/png.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +27,11 @@ ColourTable ReadColourTable(ByteSource& source, const BmpPicture& bmp) {
 } // namespace
 
 LoadResult LoadPicture(ByteSource& source, PictureStore pixels) {
+    // By the first bytes, never the name: a PNG saved as .bmp is still read. Everything else goes to the BMP
+    // reader, which says whether it is a bitmap at all.
+    if (StartsWithPngSignature(source)) {
+        return LoadPng(source, pixels);
+    }
     const BmpPicture bmp = ReadBmpHeaders(source);
     LoadResult result;
     if (!bmp.eightBit) {

@@ -1,4 +1,4 @@
-// Source image intake: an 8-bit BMP picture of at most 320 x 200, read into storage the caller owns.
+// Source image intake: an 8-bit BMP or a palette or 8-bit greyscale PNG picture of at most 320 x 200, read into storage the caller owns.
 #pragma once
 
 #include "core/byte_source.h"

@@ -21,6 +21,9 @@ ModuleView CopyIndices(const Picture& picture, PictureStore into);
 // The monochrome layout: PagesFor(height) x width bytes at the start of `into`, every byte after them 0.
 ModuleView PackMonoPages(const Picture& picture, PictureStore into);
 
+// True when some pixel of the picture has index 255, the one the monochrome module leaves unlit.
+bool HasUnlitIndex(const Picture& picture);
+
 // The layout of the module, as its row of the table names it.
 ModuleView LayOut(const Picture& picture, Module module, PictureStore into);
 

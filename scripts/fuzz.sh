@@ -3,14 +3,14 @@
 # starting from the seeds the build writes; a crashing input lands in fuzz-out/TARGET/ and fails the run.
 # Every run is logged in fuzz-out/runs.tsv, and the totals of all runs so far are printed at the end.
 #
-# Usage: scripts/fuzz.sh SECONDS [TARGET...]   (targets: intake convert split_path; default all three)
+# Usage: scripts/fuzz.sh SECONDS [TARGET...]   (targets: intake convert split_path png; default all four)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(intake convert split_path)
+[ ${#targets[@]} -gt 0 ] || targets=(intake convert split_path png)
 
 bin=build-fuzz/fuzz
 out=fuzz-out
@@ -21,6 +21,7 @@ for target in "${targets[@]}"; do
     case $target in
         intake) seeds=$bin/seeds/bmp dict=fuzz/bmp.dict max_len=131072 ;;
         convert) seeds=$bin/seeds/bmp dict=fuzz/bmp.dict max_len=4096 ;;
+        png) seeds=$bin/seeds/png dict=fuzz/png.dict max_len=131072 ;;
         split_path) seeds=$bin/seeds/path dict=fuzz/path.dict max_len=1024 ;;
         *) echo "fuzz.sh: unknown target $target" >&2; exit 2 ;;
     esac

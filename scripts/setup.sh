@@ -3,7 +3,7 @@
 #
 #   scripts/setup.sh GROUP...
 #
-#   build        build and run the programs: toolchain, CMake, Ninja, CLI11, Qt 6 Widgets, the CJK font
+#   build        build and run the programs: toolchain, CMake, Ninja, CLI11, libpng, Qt 6 Widgets, the CJK font
 #   test         build, and the test suites: GoogleTest, the X server and key presses, valgrind
 #   asan         test (the sanitizer preset builds and runs the whole suite with g++'s sanitizers)
 #   fuzz         build, and clang 14 with its libFuzzer and sanitizer runtimes
@@ -15,7 +15,7 @@ set -euo pipefail
 
 build=(
     g++ cmake ninja-build make pkg-config
-    libcli11-dev qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    libcli11-dev libpng-dev qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     # renders the Traditional Chinese captions
     fonts-wqy-microhei
 )

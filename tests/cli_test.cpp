@@ -3,6 +3,7 @@
 #include "core/convert.h"
 #include "core/kinds.h"
 #include "support/bmp_writer.h"
+#include "support/png_writer.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,43 @@ TEST_F(Cli, DerivesTargetsAndGoesOnAfterAFailure) {
     EXPECT_EQ(ReadFile(Path("big.lcm")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_FALSE(std::filesystem::exists(Path("missing.lcm")));
     EXPECT_EQ(Left(), (std::vector<std::string>{"a.b.bmp", "a.b.lcm", "big.bmp", "big.lcm", "noext", "noext.lcm"}));
+}
+
+// A PNG source converts like a BMP one; on the monochrome module, a picture with no pixel of index 255 gets one
+// warning line and still exit status 0.
+TEST_F(Cli, PngSourcesAndTheWarningWhenEveryPixelIsLit) {
+    WriteFile(Path("marked.png"), MakePngFromRows({{1, 255, 3}, {255, 5, 6}}));
+    WriteFile(Path("unmarked.png"), MakePngFromRows({{1, 2, 3}, {4, 5, 6}}));
+    WriteFile(Path("unmarked.bmp"), MakeBmpFromRows({{1, 2, 3}, {4, 5, 6}}));
+    const std::string warning = ": warning: no pixel has index 255, so every pixel will be lit\n";
+    struct Case {
+        std::string source;
+        std::string module;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"marked.png", "mono", ""},
+        {"marked.png", "color", ""},
+        {"unmarked.png", "color", ""},
+        {"unmarked.png", "mono", Path("unmarked.png") + warning},
+        {"unmarked.bmp", "mono", Path("unmarked.bmp") + warning},
+    };
+    for (const Case& c : cases) {
+        const Module module = *ModuleNamed(c.module);
+        const Finished o = Run({"-m", c.module, "-f", "bin", "-o", Path("out.lcm"), Path(c.source)});
+        EXPECT_EQ(o.status, 0) << c.source << ", " << c.module;
+        EXPECT_EQ(o.err, c.err) << c.source << ", " << c.module;
+        EXPECT_EQ(ReadFile(Path("out.lcm")), WindowOutput(Path(c.source), module, Format::Binary))
+            << c.source << ", " << c.module;
+    }
+}
+
+// A refused or failed source says only why, never the warning.
+TEST_F(Cli, NoWarningWithoutAConversion) {
+    WriteFile(Path("big.png"), MakePngFromRows({std::vector<std::uint8_t>(321, 1)}));
+    const Finished o = Run({"-m", "mono", "-o", Path("out.lcm"), Path("big.png")});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, Path("big.png") + ": 圖形大小超過 320 x 200!!\n");
 }
 
 TEST_F(Cli, StandardOutput) {

@@ -886,7 +886,10 @@ private slots:
         QTest::addColumn<bool>("taken");
         QTest::newRow("a .bmp file") << QStringList{"dropped.bmp"} << true;
         QTest::newRow("upper-case .BMP") << QStringList{"DROPPED.BMP"} << true;
-        QTest::newRow("not a .bmp name") << QStringList{"notes.txt"} << false;
+        QTest::newRow("a .png file") << QStringList{"dropped.png"} << true;
+        QTest::newRow("upper-case .PNG") << QStringList{"DROPPED.PNG"} << true;
+        QTest::newRow("not a .bmp or .png name") << QStringList{"notes.txt"} << false;
+        QTest::newRow("a .bmp.gz name") << QStringList{"dropped.bmp.gz"} << false;
         QTest::newRow("two files") << QStringList{"one.bmp", "two.bmp"} << false;
         QTest::newRow("a folder named .bmp") << QStringList{"folder:pictures.bmp"} << false;
         QTest::newRow("path longer than 259 bytes") << QStringList{QString(260, u'n') + ".bmp"} << false;
