@@ -1,0 +1,56 @@
+// Reading module data back from the two text listings that Dotforge writes. The reader takes what the writers
+// make and what an editor or another tool may have made of it: LF line ends, another array name or label,
+// lower-case hex digits, other whitespace between the tokens, a comma after the last C value. Anything else is
+// an error that points at the first character it cannot take.
+#pragma once
+
+#include "core/kinds.h"
+#include "core/picture.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dotforge {
+
+// The most values a listing may declare: module data never exceeds the picture store.
+inline constexpr std::int32_t kMaxListingValues = static_cast<std::int32_t>(kBufferSize);
+
+struct ModuleListing {
+    Format format = Format::C; // C or Asm
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t declaredSize = 0; // the size the header names; always the number of bytes
+    std::vector<std::uint8_t> bytes;
+
+    ModuleView View() const { return {width, height, bytes}; }
+};
+
+// Where a listing stops making sense: the 1-based line and column of the first character the reader cannot
+// take (one past the last character when the text ends too soon), and what it expected there.
+struct ListingError {
+    std::int32_t line = 0;
+    std::int32_t column = 0;
+    std::string expected;
+    bool operator==(const ListingError&) const = default;
+};
+
+// Either the listing or why not: a listing in a file is user input, so its faults are values, not exceptions.
+struct ListingRead {
+    std::optional<ModuleListing> listing;
+    ListingError error; // meaningful only when listing is empty
+
+    bool Ok() const { return listing.has_value(); }
+};
+
+// Reads a C or an Asm listing, telling them apart as SniffFormat does.
+ListingRead ReadModuleData(std::string_view text);
+
+// C when the first token is "const" (not followed by ';'), Asm when it is a label followed by ';', Binary for
+// anything else: module data in binary has no header, so it is whatever is not a listing.
+Format SniffFormat(std::span<const std::uint8_t> bytes);
+
+} // namespace dotforge
