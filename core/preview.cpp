@@ -1,0 +1,113 @@
+#include "core/preview.h"
+
+#include "core/layout.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+
+namespace dotforge {
+
+namespace {
+
+constexpr std::array<LookRow, 3> kLooks = {{
+    {Look::Lcd, "lcd", {0x1E, 0x2A, 0x1A}, {0x9B, 0xB0, 0x8A}, {0x76, 0x88, 0x68}, {0x50, 0x60, 0x47}},
+    {Look::Oled, "oled", {0xE8, 0xF4, 0xFF}, {0x00, 0x00, 0x00}, {0x46, 0x49, 0x4D}, {0x8B, 0x92, 0x99}},
+    {Look::Paper, "paper", {0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}, {0xB3, 0xB3, 0xB3}, {0x66, 0x66, 0x66}},
+}};
+
+std::size_t ExpectedSize(const ModuleView& data, Module module) {
+    const auto width = static_cast<std::size_t>(data.width);
+    const auto rows = static_cast<std::size_t>(module == Module::Mono ? PagesFor(data.height) : data.height);
+    return width * rows;
+}
+
+void Validate(const ModuleView& data, const PreviewOptions& options) {
+    if (options.scale < kMinScale || options.scale > kMaxScale) {
+        throw std::invalid_argument("the preview scale must be " + std::to_string(kMinScale) + " to " +
+                                    std::to_string(kMaxScale) + ", not " + std::to_string(options.scale));
+    }
+    if (data.width < 0 || data.width > kMaxWidth || data.height < 0 || data.height > kMaxHeight) {
+        throw std::invalid_argument("module data of " + std::to_string(data.width) + " x " +
+                                    std::to_string(data.height) + " pixels is outside 320 x 200");
+    }
+    const std::size_t expected = ExpectedSize(data, options.module);
+    if (data.bytes.size() != expected) {
+        throw std::invalid_argument(std::to_string(data.bytes.size()) + " bytes are not the " +
+                                    std::string(RowOf(options.module).cliName) + " module's data of " +
+                                    std::to_string(data.width) + " x " + std::to_string(data.height) +
+                                    " pixels, which takes " + std::to_string(expected));
+    }
+}
+
+Rgb PixelColour(const ModuleView& data, const ColourTable& colours, const PreviewOptions& options, const LookRow& look,
+                std::int32_t x, std::int32_t y) {
+    const auto width = static_cast<std::size_t>(data.width);
+    if (options.module == Module::Mono) {
+        const std::uint8_t byte = data.bytes[static_cast<std::size_t>(y / 8) * width + static_cast<std::size_t>(x)];
+        return (byte >> (y % 8)) & 1u ? look.ink : look.background;
+    }
+    const std::uint8_t index = data.bytes[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+    return index < colours.count ? colours.entries[index] : kMissingColour;
+}
+
+void Put(RgbImage& image, int x, int y, Rgb colour) {
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + x) * 3;
+    image.rgb[at] = colour.red;
+    image.rgb[at + 1] = colour.green;
+    image.rgb[at + 2] = colour.blue;
+}
+
+} // namespace
+
+std::span<const LookRow> Looks() {
+    return kLooks;
+}
+
+const LookRow& RowOf(Look look) {
+    const auto row = std::find_if(kLooks.begin(), kLooks.end(), [look](const LookRow& r) { return r.look == look; });
+    if (row == kLooks.end()) {
+        throw std::invalid_argument("a look without a row in the table");
+    }
+    return *row;
+}
+
+std::optional<Look> LookNamed(std::string_view cliName) {
+    for (const LookRow& row : kLooks) {
+        if (row.cliName == cliName) {
+            return row.look;
+        }
+    }
+    return std::nullopt;
+}
+
+RgbImage RenderPreview(const ModuleView& data, const ColourTable& colours, const PreviewOptions& options) {
+    Validate(data, options);
+    const LookRow& look = RowOf(options.look);
+    const int scale = options.scale;
+    const bool grid = options.grid && scale >= kMinGridScale;
+    const bool pages = grid && options.module == Module::Mono;
+
+    RgbImage image;
+    image.width = data.width * scale;
+    image.height = data.height * scale;
+    image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
+    for (std::int32_t y = 0; y < data.height; ++y) {
+        // The row below the block: the page line wins over the grid where the two cross.
+        const Rgb rowLine = pages && y % 8 == 7 ? look.pageLine : look.grid;
+        for (std::int32_t x = 0; x < data.width; ++x) {
+            const Rgb colour = PixelColour(data, colours, options, look, x, y);
+            for (int dy = 0; dy < scale; ++dy) {
+                const bool lastRow = grid && dy == scale - 1;
+                for (int dx = 0; dx < scale; ++dx) {
+                    const bool lastColumn = grid && dx == scale - 1;
+                    Put(image, x * scale + dx, y * scale + dy, lastRow ? rowLine : lastColumn ? look.grid : colour);
+                }
+            }
+        }
+    }
+    return image;
+}
+
+} // namespace dotforge
