@@ -1,5 +1,8 @@
 // dotforge-cli: the convert command for build pipelines and batch work. Writes exactly the bytes that the
 // window writes for the same source, module and format.
+#include "inspect.h"
+#include "terminal.h"
+
 #include "core/convert.h"
 #include "core/errors.h"
 #include "core/kinds.h"
@@ -18,85 +21,10 @@
 
 namespace {
 
+using dotforge::cli::Complain;
+using dotforge::cli::ForTerminal;
+
 constexpr const char* kProgram = "dotforge-cli";
-
-// Length of the well-formed UTF-8 sequence at text[at], or 0 when it is not one (a stray or overlong byte, a
-// surrogate, past U+10FFFF, or cut off).
-std::size_t SequenceAt(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-// The text as a terminal may safely be sent it: control characters (C0, DEL and the C1 range) and bytes that
-// are not well-formed UTF-8 written as escapes, \n or \x1b, the way the GNU tools quote; everything else,
-// Chinese included, as it is. A path can hold any byte but '\0', and a name made to hold escape sequences must
-// not take over the user's terminal.
-std::string ForTerminal(std::string_view text) {
-    std::string shown;
-    shown.reserve(text.size());
-    const auto escape = [&](unsigned char c) {
-        static constexpr std::string_view kNamed = "\a\b\t\n\v\f\r";
-        static constexpr std::string_view kLetters = "abtnvfr";
-        if (const std::size_t named = kNamed.find(static_cast<char>(c)); named != std::string_view::npos) {
-            shown += '\\';
-            shown += kLetters[named];
-            return;
-        }
-        char hex[5];
-        std::snprintf(hex, sizeof hex, "\\x%02x", c);
-        shown += hex;
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c < 0x80) {
-            c < 0x20 || c == 0x7F ? escape(c) : void(shown += static_cast<char>(c));
-            ++at;
-            continue;
-        }
-        const std::size_t length = SequenceAt(text, at);
-        const bool c1Control = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
-        if (length == 0 || c1Control) {
-            const std::size_t bad = length == 0 ? 1 : length;
-            for (std::size_t i = 0; i < bad; ++i) {
-                escape(static_cast<unsigned char>(text[at + i]));
-            }
-            at += bad;
-            continue;
-        }
-        shown.append(text.substr(at, length));
-        at += length;
-    }
-    return shown;
-}
-
-// One line on standard error: what went wrong, behind the path it concerns.
-void Complain(std::string_view path, std::string_view text) {
-    std::cerr << ForTerminal(std::string(path) + ": " + std::string(text)) << '\n';
-}
 
 // "a: first; b: second (default)" from a table of kinds.
 template <typename Rows> std::string Choices(const Rows& rows) {
@@ -129,7 +57,8 @@ std::string Joined(const std::vector<std::string>& names) {
 struct Request {
     dotforge::Module module;
     dotforge::Format format;
-    std::optional<std::string> output; // "-" for standard output
+    std::optional<std::string> output;  // "-" for standard output
+    std::optional<std::string> preview; // the preview to write beside the data
 };
 
 // Converts one source; false when it failed, which has been told on standard error.
@@ -145,19 +74,74 @@ bool ConvertOne(const std::string& source, const Request& request, dotforge::Wor
     try {
         const auto [outcome, everyPixelLit] =
             dotforge::ConvertWithReport(source, request.module, request.format, *target, work);
-        if (outcome == dotforge::Outcome::Converted) {
-            // Converted as asked, so the exit status stays 0; the line is for whoever forgot to mark the
-            // background with index 255.
-            if (everyPixelLit) {
-                Complain(source, "warning: no pixel has index 255, so every pixel will be lit");
-            }
-            return true;
+        if (outcome != dotforge::Outcome::Converted) {
+            Complain(dotforge::ConcernsTarget(outcome) ? targetPath : source, dotforge::OutcomeText(outcome));
+            return false;
         }
-        Complain(dotforge::ConcernsTarget(outcome) ? targetPath : source, dotforge::OutcomeText(outcome));
+        // Converted as asked, so the exit status stays 0; the line is for whoever forgot to mark the background
+        // with index 255.
+        if (everyPixelLit) {
+            Complain(source, "warning: no pixel has index 255, so every pixel will be lit");
+        }
     } catch (const dotforge::Exception& failure) {
         Complain(source, dotforge::WithFullStop(failure.Message()));
+        return false;
     }
-    return false;
+    if (request.preview) {
+        dotforge::PreviewOptions options;
+        options.module = request.module;
+        return dotforge::cli::WritePreview(source, *request.preview, options, work);
+    }
+    return true;
+}
+
+// The options of the convert command, on the program itself and on its `convert` subcommand alike.
+struct ConvertOptions {
+    std::string module;
+    std::string format;
+    std::optional<std::string> output;
+    std::optional<std::string> preview;
+    std::vector<std::string> sources;
+};
+
+void AddConvertOptions(CLI::App& app, ConvertOptions& options, const std::vector<std::string>& moduleNames,
+                       const std::vector<std::string>& formatNames) {
+    options.module = moduleNames.front();
+    options.format = formatNames.front();
+    app.add_option("-m,--module", options.module, Choices(dotforge::Modules()))
+        ->check(CLI::IsMember(moduleNames))
+        ->option_text(Joined(moduleNames));
+    app.add_option("-f,--format", options.format, Choices(dotforge::Formats()))
+        ->check(CLI::IsMember(formatNames))
+        ->option_text(Joined(formatNames));
+    app.add_option("-o,--output", options.output,
+                   "target file, only with a single SOURCE; - writes to standard output "
+                   "(default: SOURCE with its extension replaced by .lcm)")
+        ->option_text("TARGET");
+    app.add_option("--preview", options.preview,
+                   "also write a PNG of what the module shows (scale 4, the lcd look), only with a single SOURCE")
+        ->option_text("OUT.png");
+    app.add_option("SOURCE", options.sources, "8-bit BMP or PNG pictures to convert");
+}
+
+// WxH, each side within the largest picture.
+dotforge::cli::PictureSize ParseSize(const std::string& text) {
+    const std::size_t x = text.find_first_of("xX");
+    const auto side = [&](std::string_view digits, std::int32_t limit) {
+        if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            throw CLI::ValidationError("--size", "expected WxH, such as 128x64, not " + text);
+        }
+        const std::int32_t value = std::stoi(std::string(digits));
+        if (value > limit) {
+            throw CLI::ValidationError("--size", "a picture is at most 320 x 200, not " + text);
+        }
+        return value;
+    };
+    if (x == std::string::npos) {
+        throw CLI::ValidationError("--size", "expected WxH, such as 128x64, not " + text);
+    }
+    const std::string_view all(text);
+    return {side(all.substr(0, x), dotforge::kMaxWidth), side(all.substr(x + 1), dotforge::kMaxHeight)};
 }
 
 } // namespace
@@ -165,50 +149,118 @@ bool ConvertOne(const std::string& source, const Request& request, dotforge::Wor
 int main(int argc, char** argv) {
     const std::vector<std::string> moduleNames = Names(dotforge::Modules());
     const std::vector<std::string> formatNames = Names(dotforge::Formats());
-    const std::string usage = std::string("usage: ") + kProgram + " [-m " + Joined(moduleNames) + "] [-f " +
-                              Joined(formatNames) + "] [-o TARGET] SOURCE...";
+    const std::vector<std::string> lookNames = Names(dotforge::Looks());
+    const std::string modules = "[-m " + Joined(moduleNames) + "]";
+    const std::string convertOptions = modules + " [-f " + Joined(formatNames) + "] [-o TARGET]";
+    const std::string program = kProgram;
+    const std::string usage =
+        "usage: " + program + " " + convertOptions + " SOURCE...\n" + "       " + program + " convert " +
+        convertOptions + " [--preview OUT.png] SOURCE...\n" + "       " + program + " preview " + modules +
+        " [--scale N] [--look " + Joined(lookNames) + "] [--grid] [-o OUT.png] SOURCE\n" + "       " + program +
+        " decode " + modules + " [--size WxH] [--palette FILE] [-o OUT.bmp|OUT.png] DATA";
 
     CLI::App app{"Converts 8-bit BMP and PNG pictures (at most 320 x 200) into graphic LCD module data.", kProgram};
-    std::string moduleName = moduleNames.front();
-    std::string formatName = formatNames.front();
-    std::optional<std::string> output;
-    std::vector<std::string> sources;
-    app.add_option("-m,--module", moduleName, Choices(dotforge::Modules()))
+    app.require_subcommand(0, 1);
+    ConvertOptions plain;
+    AddConvertOptions(app, plain, moduleNames, formatNames);
+    app.set_version_flag("--version", program + " " DOTFORGE_VERSION);
+    app.footer("Exit status: 0 when every source was converted, 1 when any failed, 2 for a usage error.");
+
+    CLI::App* convert = app.add_subcommand("convert", "the conversion, as without a command");
+    ConvertOptions converting;
+    AddConvertOptions(*convert, converting, moduleNames, formatNames);
+
+    CLI::App* preview = app.add_subcommand("preview", "a PNG of what the module shows, drawn from its data");
+    std::string previewModule = moduleNames.front();
+    std::string look = lookNames.front();
+    int scale = 4;
+    bool grid = false;
+    std::optional<std::string> previewOutput;
+    std::string previewSource;
+    preview->add_option("-m,--module", previewModule, Choices(dotforge::Modules()))
         ->check(CLI::IsMember(moduleNames))
         ->option_text(Joined(moduleNames));
-    app.add_option("-f,--format", formatName, Choices(dotforge::Formats()))
-        ->check(CLI::IsMember(formatNames))
-        ->option_text(Joined(formatNames));
-    app.add_option("-o,--output", output,
-                   "target file, only with a single SOURCE; - writes to standard output "
-                   "(default: SOURCE with its extension replaced by .lcm)")
-        ->option_text("TARGET");
-    app.add_option("SOURCE", sources, "8-bit BMP or PNG pictures to convert")->required();
-    app.set_version_flag("--version", std::string(kProgram) + " " DOTFORGE_VERSION);
-    app.footer("Exit status: 0 when every source was converted, 1 when any failed, 2 for a usage error.");
+    preview->add_option("--scale", scale, "image pixels a module pixel takes each way, 1 to 16 (default 4)")
+        ->check(CLI::Range(dotforge::kMinScale, dotforge::kMaxScale))
+        ->option_text("N");
+    preview->add_option("--look", look, "the panel: lcd (default), oled or paper")
+        ->check(CLI::IsMember(lookNames))
+        ->option_text(Joined(lookNames));
+    preview->add_flag("--grid", grid, "lines between module pixels and, in monochrome, between pages (scale 4 or more)");
+    preview->add_option("-o,--output", previewOutput, "the PNG (default: SOURCE with .preview.png)")
+        ->option_text("OUT.png");
+    preview->add_option("SOURCE", previewSource, "the picture")->required();
+
+    CLI::App* decode = app.add_subcommand("decode", "module data back into a picture: an 8-bit BMP or PNG");
+    std::optional<std::string> decodeModule;
+    std::optional<std::string> size;
+    dotforge::cli::DecodeRequest decoding;
+    decode->add_option("-m,--module", decodeModule, "the module the data is for; needed where the size fits both")
+        ->check(CLI::IsMember(moduleNames))
+        ->option_text(Joined(moduleNames));
+    decode->add_option("--size", size, "the picture's size, for binary data")->option_text("WxH");
+    decode->add_option("--palette", decoding.palette, "a BMP or PNG whose colour table the 256-colour picture takes")
+        ->option_text("FILE");
+    decode->add_option("-o,--output", decoding.output, "the picture, .bmp or .png (default: DATA with .decoded.png)")
+        ->option_text("OUT");
+    decode->add_option("DATA", decoding.data, "a C listing, an Asm listing or binary data")->required();
 
     try {
         app.parse(argc, argv);
-        if (output && sources.size() > 1) {
-            throw CLI::ValidationError("--output", "only one SOURCE may be given with -o");
+        for (const ConvertOptions* options : {&plain, &converting}) {
+            const bool asked = options == &plain ? app.get_subcommands().empty() : convert->parsed();
+            if (!asked) {
+                continue;
+            }
+            if (options->sources.empty()) {
+                throw CLI::RequiredError("SOURCE");
+            }
+            if (options->output && options->sources.size() > 1) {
+                throw CLI::ValidationError("--output", "only one SOURCE may be given with -o");
+            }
+            if (options->preview && options->sources.size() > 1) {
+                throw CLI::ValidationError("--preview", "only one SOURCE may be given with --preview");
+            }
+        }
+        if (preview->parsed() && grid && scale < dotforge::kMinGridScale) {
+            throw CLI::ValidationError("--grid", "needs a scale of 4 or more");
+        }
+        if (decode->parsed()) {
+            decoding.module = decodeModule ? dotforge::ModuleNamed(*decodeModule) : std::nullopt;
+            decoding.size = size ? std::optional(ParseSize(*size)) : std::nullopt;
         }
     } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
+        std::cout << (app.get_subcommands().empty() ? app.help() : app.get_subcommands().front()->help());
         return 0;
     } catch (const CLI::CallForVersion& version) {
         std::cout << version.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& error) {
-        std::cerr << ForTerminal(std::string(kProgram) + ": " + error.what()) << '\n' << usage << '\n';
+        std::cerr << ForTerminal(program + ": " + error.what()) << '\n' << usage << '\n';
         return 2;
     }
 
-    const Request request{*dotforge::ModuleNamed(moduleName), *dotforge::FormatNamed(formatName), output};
     // One pair of stores for the whole run, however many pictures it converts.
     auto stores = std::make_unique<std::array<std::array<std::uint8_t, dotforge::kBufferSize>, 2>>();
     const dotforge::Workspace work{(*stores)[0], (*stores)[1]};
+
+    if (preview->parsed()) {
+        dotforge::PreviewOptions options;
+        options.module = *dotforge::ModuleNamed(previewModule);
+        options.look = *dotforge::LookNamed(look);
+        options.scale = scale;
+        options.grid = grid;
+        const std::string output = previewOutput ? *previewOutput : dotforge::cli::DefaultPreviewName(previewSource);
+        return dotforge::cli::WritePreview(previewSource, output, options, work) ? 0 : 1;
+    }
+    if (decode->parsed()) {
+        return dotforge::cli::Decode(decoding, work, usage);
+    }
+    const ConvertOptions& options = convert->parsed() ? converting : plain;
+    const Request request{*dotforge::ModuleNamed(options.module), *dotforge::FormatNamed(options.format),
+                          options.output, options.preview};
     bool allConverted = true;
-    for (const std::string& source : sources) {
+    for (const std::string& source : options.sources) {
         allConverted = ConvertOne(source, request, work) && allConverted;
     }
     return allConverted ? 0 : 1;

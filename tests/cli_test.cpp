@@ -1,8 +1,12 @@
 // Runs the real dotforge-cli binary.
 #include "core/byte_source.h"
 #include "core/convert.h"
+#include "core/intake.h"
 #include "core/kinds.h"
+#include "core/layout.h"
+#include "core/preview.h"
 #include "support/bmp_writer.h"
+#include "support/png_reader.h"
 #include "support/png_writer.h"
 #include "support/test_support.h"
 
@@ -430,9 +434,12 @@ TEST_F(Cli, UsageErrorsShowWhatWasGivenEscaped) {
         const Finished o = Run(c.args);
         EXPECT_EQ(o.status, 2);
         EXPECT_NE(o.err.find(c.shown), std::string::npos) << o.err;
+        // The error's own line, then the usage lines, of which the first is the plain conversion's.
         const std::size_t firstLine = o.err.find('\n');
-        EXPECT_EQ(o.err.substr(firstLine + 1),
-                  "usage: dotforge-cli [-m color|mono] [-f c|asm|bin] [-o TARGET] SOURCE...\n")
+        EXPECT_EQ(o.err.substr(firstLine + 1).rfind("usage: dotforge-cli [-m color|mono] [-f c|asm|bin] [-o TARGET] "
+                                                    "SOURCE...\n       dotforge-cli convert ",
+                                                    0),
+                  0u)
             << "the error is not one line";
         for (const char shown : o.err) {
             const auto byte = static_cast<unsigned char>(shown);
@@ -449,6 +456,242 @@ TEST_F(Cli, HelpAndVersion) {
     const Finished version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("dotforge-cli ") + DOTFORGE_VERSION + "\n");
+}
+
+// ---- preview and decode
+
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+// A 3 x 10 picture whose monochrome pages are known: column 0 lit throughout, column 1 lit in row 0 only,
+// column 2 lit in row 9 only (the second page's bit 1).
+std::vector<std::uint8_t> Mono3x10() {
+    BmpLayout layout;
+    layout.width = 3;
+    layout.height = 10;
+    layout.pixel = [](int x, int y) -> std::uint8_t {
+        return x == 0 ? 0 : x == 1 ? (y == 0 ? 7 : 255) : (y == 9 ? 254 : 255);
+    };
+    return MakeBmp(layout);
+}
+
+bool Lit(int x, int y) {
+    return x == 0 || (x == 1 && y == 0) || (x == 2 && y == 9);
+}
+
+// The preview is what the module data shows, scaled, in the look's colours; the default name sits beside the
+// source; convert --preview writes the same picture beside the data.
+TEST_F(Cli, PreviewShowsTheModuleData) {
+    WriteFile(Path("logo.bmp"), Mono3x10());
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string written;
+        Look look;
+        int scale;
+    };
+    const Case cases[] = {
+        {"defaults", {"preview", "-m", "mono", Path("logo.bmp")}, "logo.preview.png", Look::Lcd, 4},
+        {"oled at 2", {"preview", "-m", "mono", "--look", "oled", "--scale", "2", "-o", Path("o.png"), Path("logo.bmp")},
+         "o.png", Look::Oled, 2},
+        {"paper at 1", {"preview", "--module", "mono", "--look", "paper", "--scale", "1", "-o", Path("p.png"),
+                        Path("logo.bmp")}, "p.png", Look::Paper, 1},
+        {"beside a conversion", {"convert", "-m", "mono", "--preview", Path("c.png"), "-o", Path("logo.c"), Path("logo.bmp")},
+         "c.png", Look::Lcd, 4},
+    };
+    for (const Case& c : cases) {
+        const Finished o = Run(c.args);
+        ASSERT_EQ(o.status, 0) << c.name << ": " << o.err;
+        EXPECT_EQ(o.err, "") << c.name;
+        const DecodedRgb image = ReadRgbPng(ReadFile(Path(c.written)));
+        ASSERT_EQ(image.width, 3 * c.scale) << c.name;
+        ASSERT_EQ(image.height, 10 * c.scale) << c.name;
+        const LookRow& look = RowOf(c.look);
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const Rgb expected = Lit(x / c.scale, y / c.scale) ? look.ink : look.background;
+                const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 3;
+                ASSERT_EQ((Rgb{image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]}), expected)
+                    << c.name << " at " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_EQ(ReadFile(Path("logo.c")), WindowOutput(Path("logo.bmp"), Module::Mono, Format::C));
+}
+
+// The 256-colour preview takes each pixel's colour from the source's colour table.
+TEST_F(Cli, ColourPreviewUsesTheColourTable) {
+    BmpLayout layout;
+    layout.width = 2;
+    layout.height = 1;
+    layout.pixel = [](int x, int) -> std::uint8_t { return x == 0 ? 3 : 200; };
+    const std::vector<std::uint8_t> bmp = MakeBmp(layout);
+    WriteFile(Path("two.bmp"), bmp);
+    SpanSource source(bmp);
+    Stores stores;
+    const LoadResult loaded = LoadPicture(source, stores.Work().pixels);
+    ASSERT_TRUE(loaded.Accepted());
+    const Finished o = Run({"preview", "--scale", "1", Path("two.bmp")});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const DecodedRgb image = ReadRgbPng(ReadFile(Path("two.preview.png")));
+    ASSERT_EQ(image.width, 2);
+    EXPECT_EQ((Rgb{image.rgb[0], image.rgb[1], image.rgb[2]}), loaded.picture.colours.entries[3]);
+    EXPECT_EQ((Rgb{image.rgb[3], image.rgb[4], image.rgb[5]}), loaded.picture.colours.entries[200]);
+}
+
+// A preview never replaces its own source, whatever the spelling or a link in between.
+TEST_F(Cli, PreviewNeverOverwritesItsSource) {
+    WriteFile(Path("logo.bmp"), Mono3x10());
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_symlink(Path("logo.bmp"), Path("link.png"));
+    for (const std::string& output : {Path("logo.bmp"), Path("sub/../logo.bmp"), Path("link.png")}) {
+        const Finished o = Run({"preview", "-o", output, Path("logo.bmp")});
+        EXPECT_EQ(o.status, 1) << output;
+        EXPECT_NE(o.err.find("never written over its source"), std::string::npos) << o.err;
+        EXPECT_EQ(ReadFile(Path("logo.bmp")), Mono3x10()) << output;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("link.png")));
+}
+
+TEST_F(Cli, PreviewRefusalsAndUsageErrors) {
+    WriteFile(Path("logo.bmp"), Mono3x10());
+    BmpLayout empty;
+    empty.width = 0;
+    empty.height = 4;
+    WriteFile(Path("empty.bmp"), MakeBmp(empty));
+    BmpLayout deep;
+    deep.bitCount = 24;
+    WriteFile(Path("deep.bmp"), MakeBmp(deep));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err; // a piece of standard error
+    };
+    const Case cases[] = {
+        {{"preview", "--grid", "--scale", "3", Path("logo.bmp")}, 2, "--grid: needs a scale of 4 or more"},
+        {{"preview", "--scale", "17", Path("logo.bmp")}, 2, "usage: dotforge-cli"},
+        {{"preview", "--scale", "0", Path("logo.bmp")}, 2, "usage: dotforge-cli"},
+        {{"preview", "--look", "crt", Path("logo.bmp")}, 2, "usage: dotforge-cli"},
+        {{"preview"}, 2, "usage: dotforge-cli"},
+        {{"convert", "--preview", Path("x.png"), Path("logo.bmp"), Path("empty.bmp")}, 2, "only one SOURCE"},
+        {{"preview", Path("deep.bmp")}, 1, Path("deep.bmp") + ": 請使用 256 色 Bitmap 圖形檔!!\n"},
+        {{"preview", Path("missing.bmp")}, 1, "Cannot open file " + Path("missing.bmp") + "."},
+        {{"preview", Path("empty.bmp")}, 1, "0 x 4 pixels has nothing to preview"},
+        {{"preview", "-o", Path("no/such/folder.png"), Path("logo.bmp")}, 1, "檔案開啟失敗!!"},
+    };
+    for (const Case& c : cases) {
+        const Finished o = Run(c.args);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("deep.preview.png")));
+    EXPECT_FALSE(std::filesystem::exists(Path("empty.preview.png")));
+}
+
+// Data of every module and format decodes to a picture that converts back to exactly the same data.
+TEST_F(Cli, DecodedDataConvertsBackByteForByte) {
+    BmpLayout layout = Picture(37, 21);
+    WriteFile(Path("pic.bmp"), MakeBmp(layout));
+    for (const ModuleRow& module : Modules()) {
+        for (const FormatRow& format : Formats()) {
+            for (const char* picture : {"back.bmp", "back.png"}) {
+                const std::string what = std::string(module.cliName) + " " + std::string(format.cliName) + " " + picture;
+                const std::string m(module.cliName), f(format.cliName);
+                ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("data"), Path("pic.bmp")}).status, 0) << what;
+                std::vector<std::string> decode = {"decode", "-o", Path(picture), Path("data")};
+                if (format.format == Format::Binary) {
+                    decode.insert(decode.begin() + 1, {"--size", "37x21", "-m", m});
+                }
+                const Finished decoded = Run(decode);
+                ASSERT_EQ(decoded.status, 0) << what << ": " << decoded.err;
+                EXPECT_EQ(decoded.err, "") << what;
+                ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("again"), Path(picture)}).status, 0) << what;
+                EXPECT_EQ(ReadFile(Path("again")), ReadFile(Path("data"))) << what;
+            }
+        }
+    }
+}
+
+TEST_F(Cli, DecodeTellsWhatIsWrongAndWritesNothing) {
+    WriteFile(Path("short.c"), Bytes("const unsigned char PIC[3]={ /* 3 x 1 */ \r\n\r\n       0x12,0xAB};  "));
+    WriteFile(Path("junk.c"), Bytes("const unsigned char PIC[2]={ /* 2 x 1 */ \n  0x12,\n  0xZZ};"));
+    WriteFile(Path("row.asm"), Bytes("PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh"));
+    WriteFile(Path("raw.bin"), Bytes("\x01\x02\x03"));
+    WriteFile(Path("picture.bmp"), Mono3x10());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"decode", "-o", Path("out.png"), Path("junk.c")}, 1, Path("junk.c") + ":3:3: expected "},
+        {{"decode", "-o", Path("out.png"), Path("short.c")}, 1, "the size 3 in the header, found 2 values"},
+        {{"decode", "-o", Path("out.png"), Path("row.asm")}, 2, "in either module; say which with -m"},
+        {{"decode", "-o", Path("out.png"), Path("raw.bin")}, 2, "--size WxH"},
+        {{"decode", "-m", "mono", "-o", Path("out.png"), Path("raw.bin")}, 2, "--size WxH"},
+        {{"decode", "--size", "2x2", "-m", "color", "-o", Path("out.png"), Path("raw.bin")}, 1,
+         "3 bytes are not the color module's data"},
+        {{"decode", "--size", "400x2", "-m", "color", "-o", Path("out.png"), Path("raw.bin")}, 2, "at most 320 x 200"},
+        {{"decode", "--size", "3", "-m", "color", "-o", Path("out.png"), Path("raw.bin")}, 2, "expected WxH"},
+        {{"decode", "-m", "color", "-o", Path("out.txt"), Path("row.asm")}, 2, "must end in .bmp or .png"},
+        {{"decode", "-m", "color", "-o", Path("row.asm"), Path("row.asm")}, 2, "must end in .bmp or .png"},
+        {{"decode", "-m", "color", "--palette", Path("missing.bmp"), "-o", Path("out.png"), Path("row.asm")}, 1,
+         "Cannot open file " + Path("missing.bmp")},
+        {{"decode", "-o", Path("out.png"), Path("missing.c")}, 1, "Cannot open file " + Path("missing.c")},
+    };
+    for (const Case& c : cases) {
+        const Finished o = Run(c.args);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+        EXPECT_FALSE(std::filesystem::exists(Path("out.png"))) << o.err;
+    }
+    // Its own input is never the output, by any spelling.
+    WriteFile(Path("self.png"), Bytes("PIC ; 1 x 1 (size: 1)\n db 00h"));
+    const Finished self = Run({"decode", "-m", "color", "-o", Path("./self.png"), Path("self.png")});
+    EXPECT_EQ(self.status, 1);
+    EXPECT_EQ(Text(ReadFile(Path("self.png"))), "PIC ; 1 x 1 (size: 1)\n db 00h");
+}
+
+// Set bits below the picture's last row cannot be kept in a picture: the decode says so, and converting the
+// picture again gives the data with them cleared.
+TEST_F(Cli, DecodeWarnsOfDroppedBits) {
+    WriteFile(Path("tall.c"), Bytes("const unsigned char PIC[2]={ /* 2 x 3 */ \r\n\r\n       0xFF,0x01};  "));
+    const Finished o = Run({"decode", "-o", Path("tall.bmp"), Path("tall.c")});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("warning: 5 set bits below the picture's last row are dropped"), std::string::npos) << o.err;
+    ASSERT_EQ(Run({"-m", "mono", "-f", "c", "-o", Path("again.c"), Path("tall.bmp")}).status, 0);
+    EXPECT_EQ(Text(ReadFile(Path("again.c"))), "const unsigned char PIC[2]={ /* 2 x 3 */ \r\n\r\n       0x07,0x01};  ");
+}
+
+// A 256-colour picture takes the colour table of --palette, a grey ramp without it; the indices stay.
+TEST_F(Cli, DecodePalette) {
+    BmpLayout coloured = Picture(4, 2);
+    coloured.colourSeed = 3;
+    WriteFile(Path("pic.bmp"), MakeBmp(coloured));
+    ASSERT_EQ(Run({"-f", "bin", "-o", Path("pic.bin"), Path("pic.bmp")}).status, 0);
+    Stores stores;
+    const auto colours = [&](const std::string& name) {
+        const LoadResult loaded = LoadPictureFile(Path(name), stores.Work().pixels);
+        EXPECT_TRUE(loaded.Accepted()) << name;
+        return loaded.picture.colours;
+    };
+    for (const char* out : {"with.bmp", "with.png"}) {
+        ASSERT_EQ(Run({"decode", "--size", "4x2", "-m", "color", "--palette", Path("pic.bmp"), "-o", Path(out),
+                       Path("pic.bin")})
+                      .status,
+                  0);
+        const ColourTable source = colours("pic.bmp"), decoded = colours(out);
+        for (std::size_t i = 0; i < source.count; ++i) {
+            ASSERT_EQ(decoded.entries[i], source.entries[i]) << out << ", entry " << i;
+        }
+    }
+    ASSERT_EQ(Run({"decode", "--size", "4x2", "-m", "color", "-o", Path("grey.bmp"), Path("pic.bin")}).status, 0);
+    const ColourTable grey = colours("grey.bmp");
+    EXPECT_EQ(grey.entries[0], (Rgb{0, 0, 0}));
+    EXPECT_EQ(grey.entries[200], (Rgb{200, 200, 200}));
+    ASSERT_EQ(Run({"-f", "bin", "-o", Path("again.bin"), Path("grey.bmp")}).status, 0);
+    EXPECT_EQ(ReadFile(Path("again.bin")), ReadFile(Path("pic.bin")));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "core/png.h"
 #include "core/png_write.h"
 #include "core/preview.h"
-#include "support/png_writer.h"
+#include "support/png_reader.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -369,33 +369,6 @@ TEST(PreviewRefuses, BadScalesSizesAndData) {
 }
 
 // ---- PNG
-
-struct DecodedRgb {
-    int width = 0, height = 0, colourType = -1, bitDepth = 0;
-    std::vector<std::uint8_t> rgb;
-};
-
-// libpng's own reader, as a viewer would read the file.
-DecodedRgb ReadRgbPng(const std::vector<std::uint8_t>& file) {
-    DecodedRgb out;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
-        ADD_FAILURE() << image.message;
-        return out;
-    }
-    const PngChunk ihdr = FindChunk(file, "IHDR");
-    out.bitDepth = file[ihdr.at + 8 + 8];
-    out.colourType = file[ihdr.at + 8 + 9];
-    image.format = PNG_FORMAT_RGB;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
-        ADD_FAILURE() << image.message;
-    }
-    return out;
-}
 
 bool HasChunk(const std::vector<std::uint8_t>& file, const std::string& type) {
     const auto chunks = PngChunks(file);

@@ -1,0 +1,225 @@
+#include "inspect.h"
+
+#include "terminal.h"
+
+#include "core/bmp_write.h"
+#include "core/byte_source.h"
+#include "core/decode.h"
+#include "core/errors.h"
+#include "core/intake.h"
+#include "core/layout.h"
+#include "core/listing_reader.h"
+#include "core/png_write.h"
+#include "core/split_path.h"
+#include "core/targets.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <iostream>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace dotforge::cli {
+
+namespace {
+
+// More than any listing of 64000 values, however generously hand-edited, yet bounded.
+constexpr std::uint64_t kMaxDataFile = 4 * 1024 * 1024;
+
+// True when both names lead to one existing file, whatever the spelling or the links on the way.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+std::string WithExtension(const std::string& path, const char* extension) {
+    const PathParts parts = SplitPath(path);
+    return parts.drive + parts.directory + parts.name + extension;
+}
+
+std::string LowerExtension(const std::string& path) {
+    std::string extension = SplitPath(path).extension;
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return extension;
+}
+
+// Writes a whole file through a target that is replaced only once complete, and tells what went wrong.
+bool WriteFile(const std::string& path, const std::function<void(OutputStream&)>& write) {
+    FileTarget target(path);
+    if (!target.Open()) {
+        Complain(path, OutcomeText(Outcome::TargetOpenFailed));
+        return false;
+    }
+    write(target);
+    if (!target.Finish()) {
+        Complain(path, OutcomeText(Outcome::TargetWriteFailed));
+        return false;
+    }
+    return true;
+}
+
+// The whole file, as a regular file is read for a picture, up to kMaxDataFile bytes.
+std::optional<std::string> ReadDataFile(const std::string& path) {
+    FileSource source(path);
+    if (source.Size() > kMaxDataFile) {
+        Complain(path, "too large to be module data (more than 4 MiB)");
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(source.Size()));
+    for (std::uint64_t at = 0; at < source.Size();) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(FileSource::kWindowSize, source.Size() - at));
+        const auto read = source.Read(at, piece);
+        bytes.append(reinterpret_cast<const char*>(read.data()), read.size());
+        at += piece;
+    }
+    return bytes;
+}
+
+std::string SizeText(std::int32_t width, std::int32_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+} // namespace
+
+std::string DefaultPreviewName(const std::string& source) {
+    return WithExtension(source, ".preview.png");
+}
+
+bool WritePreview(const std::string& source, const std::string& output, const PreviewOptions& options,
+                  Workspace work) {
+    if (SameFile(source, output)) {
+        Complain(output, "is the source itself; a preview is never written over its source");
+        return false;
+    }
+    try {
+        const LoadResult loaded = LoadPictureFile(source, work.pixels);
+        if (!loaded.Accepted()) {
+            Complain(source, OutcomeText(*loaded.refusal));
+            return false;
+        }
+        const Picture& picture = loaded.picture;
+        if (picture.width == 0 || picture.height == 0) {
+            Complain(source, "a picture of " + SizeText(picture.width, picture.height) +
+                                 " pixels has nothing to preview");
+            return false;
+        }
+        // Drawn from the bytes the conversion makes, so that the preview shows what the module will get.
+        const ModuleView data = LayOut(picture, options.module, work.data);
+        const RgbImage image = RenderPreview(data, picture.colours, options);
+        return WriteFile(output, [&](OutputStream& stream) { WritePngRgb(image, stream); });
+    } catch (const Exception& failure) {
+        Complain(source, WithFullStop(failure.Message()));
+    } catch (const std::exception& failure) {
+        Complain(output, failure.what());
+    }
+    return false;
+}
+
+int Decode(const DecodeRequest& request, Workspace work, const std::string& usage) {
+    const std::string& path = request.data;
+    const std::string output = request.output ? *request.output : WithExtension(path, ".decoded.png");
+    const std::string extension = LowerExtension(output);
+    const auto usageError = [&](const std::string& what) {
+        std::cerr << ForTerminal("dotforge-cli decode: " + what) << '\n' << usage << '\n';
+        return 2;
+    };
+    if (extension != ".bmp" && extension != ".png") {
+        return usageError("the output's name must end in .bmp or .png: " + output);
+    }
+    if (SameFile(path, output)) {
+        Complain(output, "is the data itself; decoding never writes over its input");
+        return 1;
+    }
+    try {
+        const std::optional<std::string> text = ReadDataFile(path);
+        if (!text) {
+            return 1;
+        }
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
+
+        // A listing says its size; binary data is only bytes, and the user says what they are.
+        ModuleView data;
+        std::optional<ModuleListing> listing;
+        if (SniffFormat(bytes) == Format::Binary) {
+            if (!request.size || !request.module) {
+                return usageError(path + " holds binary data: give its picture's size with --size WxH and its module with -m");
+            }
+            data = {request.size->width, request.size->height, bytes};
+        } else {
+            ListingRead read = ReadModuleData(*text);
+            if (!read.Ok()) {
+                Complain(path + ":" + std::to_string(read.error.line) + ":" + std::to_string(read.error.column),
+                         "expected " + read.error.expected);
+                return 1;
+            }
+            listing = std::move(*read.listing);
+            data = listing->View();
+            if (request.size && (request.size->width != data.width || request.size->height != data.height)) {
+                Complain(path, "the listing's header says " + SizeText(data.width, data.height) + ", not " +
+                                   SizeText(request.size->width, request.size->height));
+                return 1;
+            }
+        }
+
+        const SizeFit fit = ModuleFromSize(data.width, data.height, data.Size());
+        Module module;
+        if (request.module) {
+            module = *request.module;
+        } else if (fit.Ambiguous()) {
+            return usageError(path + ": a picture of " + SizeText(data.width, data.height) + " takes " +
+                              std::to_string(data.Size()) + " bytes in either module; say which with -m");
+        } else if (const std::optional<Module> only = fit.Only()) {
+            module = *only;
+        } else {
+            module = Module::Colour; // fits neither: DecodeModuleData says so below
+        }
+        const std::optional<DecodedPicture> decoded = DecodeModuleData(data, module, work.pixels);
+        if (!decoded) {
+            Complain(path, std::to_string(data.Size()) + " bytes are not the " + std::string(RowOf(module).cliName) +
+                               " module's data of a picture of " + SizeText(data.width, data.height));
+            return 1;
+        }
+
+        ColourTable colours = decoded->picture.colours;
+        if (request.palette && module == Module::Colour) {
+            std::array<std::uint8_t, kBufferSize> store;
+            try {
+                const LoadResult table = LoadPictureFile(*request.palette, store);
+                if (!table.Accepted()) {
+                    Complain(*request.palette, OutcomeText(*table.refusal));
+                    return 1;
+                }
+                colours = table.picture.colours;
+            } catch (const Exception& failure) {
+                Complain(*request.palette, WithFullStop(failure.Message()));
+                return 1;
+            }
+        }
+        if (extension == ".png" && (decoded->picture.width == 0 || decoded->picture.height == 0)) {
+            Complain(output, "a PNG cannot hold a picture of " +
+                                 SizeText(decoded->picture.width, decoded->picture.height) + " pixels; write a .bmp");
+            return 1;
+        }
+        const bool written = WriteFile(output, [&](OutputStream& stream) {
+            extension == ".png" ? WritePngIndexed(decoded->picture, colours, stream)
+                                : WriteBmp8(decoded->picture, colours, stream);
+        });
+        if (written && decoded->droppedBits > 0) {
+            Complain(path, "warning: " + std::to_string(decoded->droppedBits) +
+                               " set bits below the picture's last row are dropped; converting the picture again "
+                               "gives them cleared");
+        }
+        return written ? 0 : 1;
+    } catch (const Exception& failure) {
+        Complain(path, WithFullStop(failure.Message()));
+    } catch (const std::exception& failure) {
+        Complain(output, failure.what());
+    }
+    return 1;
+}
+
+} // namespace dotforge::cli

@@ -1,0 +1,41 @@
+// The CLI's commands that look at module data rather than make it: the preview of what a module shows, and
+// decoding data back into a picture.
+#pragma once
+
+#include "core/convert.h"
+#include "core/kinds.h"
+#include "core/preview.h"
+
+#include <optional>
+#include <string>
+
+namespace dotforge::cli {
+
+// The preview's default name: the source's path with its extension replaced by ".preview.png".
+std::string DefaultPreviewName(const std::string& source);
+
+// Converts the source in memory for the options' module and writes the PNG of what the module shows, drawn
+// from the module data, to `output`. False when it failed, which has been told on standard error; a preview is
+// never written over its own source.
+bool WritePreview(const std::string& source, const std::string& output, const PreviewOptions& options,
+                  Workspace work);
+
+struct PictureSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+struct DecodeRequest {
+    std::string data;
+    std::optional<Module> module;
+    std::optional<PictureSize> size;
+    std::optional<std::string> palette;
+    std::optional<std::string> output; // default: DATA with ".decoded.png"
+};
+
+// Reads module data (a C or Asm listing, or binary) and writes the picture it shows as an 8-bit BMP or PNG, by
+// the output's extension. The exit status: 0, 1 when it failed, 2 when the data needs an option it was not
+// given (the module of an ambiguous size, the size and module of binary data).
+int Decode(const DecodeRequest& request, Workspace work, const std::string& usage);
+
+} // namespace dotforge::cli
