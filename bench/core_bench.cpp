@@ -2,16 +2,23 @@
 // the cheapest means there is. After the run a table prints every figure over its limit, from the medians of
 // the repetitions, with the goal where the project has set one.
 #include "core/byte_source.h"
+#include "core/bmp_write.h"
 #include "core/convert.h"
+#include "core/decode.h"
 #include "core/intake.h"
 #include "core/kinds.h"
 #include "core/layout.h"
+#include "core/listing_reader.h"
 #include "core/listings.h"
 #include "core/output_stream.h"
+#include "core/png.h"
+#include "core/png_write.h"
+#include "core/preview.h"
 #include "core/targets.h"
 #include "support/bmp_writer.h"
 
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -282,6 +290,168 @@ template <typename Sink> void RegisterListings(const std::vector<std::uint8_t>& 
     }
 }
 
+// ---- reading back and showing module data ----
+
+// A sink that keeps the bytes in a vector whose room stays from one run to the next: the PNG and BMP writers
+// write in many small pieces, which a growing vector would make the figure and the limit pay for unevenly.
+class ReusedMemorySink final : public OutputStream {
+public:
+    void Write(std::span<const std::uint8_t> bytes) override { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+    void Rewind() { bytes_.clear(); }
+    std::size_t Size() const { return bytes_.size(); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+// The preview as the CLI makes it for the full 256-colour picture at scale 4: drawn and written as PNG, against
+// libpng writing the very same image: the drawing is what the preview adds to the encoder.
+void RegisterPreview(const std::vector<std::uint8_t>& bmp) {
+    const auto options = PreviewOptions{Module::Colour, Look::Lcd, 4, false};
+    const auto rendered = std::make_shared<RgbImage>(RenderPreview(FullModuleData(bmp), Load(bmp).colours, options));
+    Compare(
+        "preview 320x200 scale 4 to PNG",
+        [&bmp, options](benchmark::State& state) {
+            const Picture picture = Load(bmp);
+            const ModuleView data = FullModuleData(bmp);
+            ReusedMemorySink sink;
+            for (auto _ : state) {
+                sink.Rewind();
+                WritePngRgb(RenderPreview(data, picture.colours, options), sink);
+                benchmark::DoNotOptimize(sink.Size());
+            }
+        },
+        "libpng encode of the " + std::to_string(rendered->width) + "x" + std::to_string(rendered->height) +
+            " RGB image alone",
+        [rendered](benchmark::State& state) {
+            ReusedMemorySink sink;
+            for (auto _ : state) {
+                sink.Rewind();
+                WritePngRgb(*rendered, sink);
+                benchmark::DoNotOptimize(sink.Size());
+            }
+        },
+        1.3);
+}
+
+// A C listing of the full 256-colour picture read back from memory, decoded and written as BMP, against the
+// least a reader of that listing and writer of that BMP must do: take in the listing's bytes and write the BMP's.
+void RegisterDecode(const std::vector<std::uint8_t>& bmp) {
+    MemoryTarget listing;
+    WriteCArray(FullModuleData(bmp), listing);
+    const auto text = std::make_shared<const std::string>(listing.Text());
+    Compare(
+        "decode C listing 320x200 to BMP",
+        [text](benchmark::State& state) {
+            static std::array<std::uint8_t, kBufferSize> pixels;
+            ReusedMemorySink sink;
+            for (auto _ : state) {
+                const ListingRead read = ReadModuleData(*text);
+                const auto decoded = read.Ok() ? DecodeModuleData(read.listing->View(), Module::Colour, pixels)
+                                               : std::nullopt;
+                if (!decoded) {
+                    state.SkipWithError("the listing did not decode");
+                    break;
+                }
+                sink.Rewind();
+                WriteBmp8(decoded->picture, sink);
+                benchmark::DoNotOptimize(sink.Size());
+            }
+        },
+        "read the " + std::to_string(text->size()) + "-byte listing text + write the BMP",
+        [text, &bmp](benchmark::State& state) {
+            const Picture picture = Load(bmp);
+            const auto into = std::make_unique<std::uint8_t[]>(text->size());
+            ReusedMemorySink sink;
+            for (auto _ : state) {
+                std::memcpy(into.get(), text->data(), text->size());
+                benchmark::DoNotOptimize(into.get());
+                sink.Rewind();
+                WriteBmp8(picture, sink);
+                benchmark::DoNotOptimize(sink.Size());
+                benchmark::ClobberMemory();
+            }
+        },
+        1.5);
+}
+
+// The PNG being read by the limit below, and where it has got to.
+struct PngInput {
+    const std::vector<std::uint8_t>* file;
+    std::size_t at;
+};
+
+// libpng's full reader on the file, as plainly as it reads palette indices: the header, then every row into a
+// fixed buffer. False when libpng refuses the file.
+bool DecodeWithLibpng(const std::vector<std::uint8_t>& file, std::span<std::uint8_t, kBufferSize> into) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    PngInput input{&file, 0};
+    static std::array<png_bytep, kMaxHeight> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &input, [](png_structp p, png_bytep data, std::size_t length) {
+        auto& in = *static_cast<PngInput*>(png_get_io_ptr(p));
+        if (in.file->size() - in.at < length) {
+            png_error(p, "read past the end");
+        }
+        std::memcpy(data, in.file->data() + in.at, length);
+        in.at += length;
+    });
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (width > static_cast<png_uint_32>(kMaxWidth) || height > static_cast<png_uint_32>(kMaxHeight)) {
+        png_error(png, "too large");
+    }
+    png_set_packing(png);
+    png_read_update_info(png, info);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        rows[y] = into.data() + static_cast<std::size_t>(y) * width;
+    }
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// LoadPng on the 8-bit palette PNG of the full picture as Dotforge writes it, from memory, against libpng
+// decoding the same file into a fixed buffer with nothing around it.
+void RegisterPngIntake(const std::vector<std::uint8_t>& bmp) {
+    MemoryTarget written;
+    const Picture picture = Load(bmp);
+    WritePngIndexed(picture, picture.colours, written);
+    const auto png = std::make_shared<const std::vector<std::uint8_t>>(written.Bytes());
+    Compare(
+        "PNG intake 320x200 from memory",
+        [png](benchmark::State& state) {
+            for (auto _ : state) {
+                SpanSource source(*png);
+                const LoadResult loaded = LoadPng(source, g_pixels);
+                if (!loaded.Accepted()) {
+                    state.SkipWithError("the PNG was refused");
+                    break;
+                }
+                benchmark::DoNotOptimize(g_pixels.data());
+                benchmark::ClobberMemory();
+            }
+        },
+        "libpng decoding the " + std::to_string(png->size()) + "-byte PNG alone",
+        [png](benchmark::State& state) {
+            static std::array<std::uint8_t, kBufferSize> into;
+            for (auto _ : state) {
+                if (!DecodeWithLibpng(*png, into)) {
+                    state.SkipWithError("libpng refused the PNG");
+                    break;
+                }
+                benchmark::DoNotOptimize(into.data());
+                benchmark::ClobberMemory();
+            }
+        },
+        1.2);
+}
+
 // Reads the whole source, as the command's reader does, into a block of its size.
 bool ReadSource(const std::string& source, std::vector<std::uint8_t>& into) {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -386,6 +556,9 @@ int main(int argc, char** argv) {
     RegisterListings(bmp, "memory", memorySink.get());
     RegisterListings(bmp, "file", &fileSink);
     RegisterConvert(bmp, dir);
+    RegisterPreview(bmp);
+    RegisterDecode(bmp);
+    RegisterPngIntake(bmp);
 
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,7 +1,8 @@
-// Writes the fuzzers' seed corpus: every named picture and every named path that the tests also check (see
+// Writes the fuzzers' seed corpus: every named picture, listing and path that the tests also check (see
 // tests/support/named_inputs.h). The fuzzers start from these and find their way to everything in between.
 //
-// Usage: make_fuzz_seeds FOLDER   (writes FOLDER/bmp/NAME.bmp, FOLDER/png/NAME.png and FOLDER/path/NAME.txt)
+// Usage: make_fuzz_seeds FOLDER   (writes FOLDER/bmp/NAME.bmp, FOLDER/png/NAME.png, FOLDER/listing/NAME.txt and
+//                                  FOLDER/path/NAME.txt)
 #include "support/named_inputs.h"
 #include "support/png_writer.h"
 
@@ -70,11 +71,18 @@ int main(int argc, char** argv) {
             Put(pngs / (std::string(seed.name) + ".png"), reinterpret_cast<const char*>(bytes.data()) + 8,
                 bytes.size() - 8);
         }
+        const fs::path listings = fs::path(argv[1]) / "listing";
+        fs::create_directories(listings);
+        const auto namedListings = dotforge::testing::NamedListings();
+        for (const auto& [name, bytes] : namedListings) {
+            Put(listings / (name + ".txt"), reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        }
         const auto namedPaths = dotforge::testing::NamedPaths();
         for (const auto& [name, path] : namedPaths) {
             Put(paths / (name + ".txt"), path.data(), path.size());
         }
-        std::cout << namedPictures.size() << " pictures and " << namedPaths.size() << " paths in " << argv[1] << "\n";
+        std::cout << namedPictures.size() << " pictures, " << namedListings.size() << " listings and "
+                  << namedPaths.size() << " paths in " << argv[1] << "\n";
     } catch (const std::exception& failure) {
         std::cerr << "make_fuzz_seeds: " << failure.what() << "\n";
         return 1;

@@ -4,6 +4,7 @@
 #include "core/byte_source.h"
 #include "core/kinds.h"
 #include "core/layout.h"
+#include "core/listing_reader.h"
 #include "core/split_path.h"
 #include "support/bmp_writer.h"
 #include "support/invariants.h"
@@ -44,6 +45,18 @@ TEST_P(PathInvariants, HoldForSplitPath) {
 INSTANTIATE_TEST_SUITE_P(Named, PathInvariants, ::testing::ValuesIn(NamedPaths()),
                          [](const auto& info) { return info.param.name; });
 
+class ListingInvariants : public ::testing::TestWithParam<NamedInput> {};
+
+TEST_P(ListingInvariants, HoldForTheReader) {
+    EXPECT_EQ(CheckListingText(GetParam().bytes), "");
+}
+TEST_P(ListingInvariants, HoldForTheRoundTripOfTheBytesAsData) {
+    EXPECT_EQ(CheckListingRoundTrip(GetParam().bytes), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Named, ListingInvariants, ::testing::ValuesIn(NamedListings()),
+                         [](const auto& info) { return info.param.name; });
+
 // ---- Every input a fuzzer once stopped on, kept in regressions/TARGET/ and replayed through that target's checks.
 
 std::vector<std::filesystem::path> RegressionFiles() {
@@ -67,6 +80,9 @@ TEST_P(Regressions, HoldEveryInvariant) {
         EXPECT_EQ(CheckIntake(bytes), "");
     } else if (target == "convert") {
         EXPECT_EQ(CheckConversion(bytes), "");
+    } else if (target == "listing") {
+        EXPECT_EQ(CheckListingText(bytes), "");
+        EXPECT_EQ(CheckListingRoundTrip(bytes), "");
     } else if (target == "split_path") {
         EXPECT_EQ(CheckSplitPath(std::string(bytes.begin(), bytes.end())), "");
     } else {
@@ -140,6 +156,54 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenOutput{"BinaryShort", Format::Binary, std::string("\x12\xAB")},
         BrokenOutput{"BinaryNothing", Format::Binary, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ListingCheck, PassesAListingAsItWasWritten) {
+    const std::string_view text = "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh";
+    const ListingRead read = ReadModuleData(text);
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(checks::CheckListingRead(text, read), "");
+}
+
+TEST(ListingCheck, FindsAReadThatBreaksTheLimitsOrTheHeader) {
+    const std::string_view text = "const unsigned char PIC[3]={ /* 3 x 1 */ 0x12,0xAB,0xFF};";
+    const ListingRead right = ReadModuleData(text);
+    ASSERT_TRUE(right.Ok());
+    ASSERT_EQ(checks::CheckListingRead(text, right), "");
+    const std::pair<const char*, std::function<void(ListingRead&)>> faults[] = {
+        {"a value dropped", [](ListingRead& r) { r.listing->bytes.pop_back(); }},
+        {"a value added", [](ListingRead& r) { r.listing->bytes.push_back(0); }},
+        {"width 321", [](ListingRead& r) { r.listing->width = 321; }},
+        {"height 201", [](ListingRead& r) { r.listing->height = 201; }},
+        {"negative width", [](ListingRead& r) { r.listing->width = -1; }},
+        {"size past the store",
+         [](ListingRead& r) {
+             r.listing->declaredSize = kMaxListingValues + 1;
+             r.listing->bytes.resize(kMaxListingValues + 1);
+         }},
+        {"the other format", [](ListingRead& r) { r.listing->format = Format::Asm; }},
+        {"binary", [](ListingRead& r) { r.listing->format = Format::Binary; }},
+        {"an error at line 0",
+         [](ListingRead& r) {
+             r.listing.reset();
+             r.error = {0, 1, "x"};
+         }},
+        {"an error past the last line",
+         [](ListingRead& r) {
+             r.listing.reset();
+             r.error = {2, 1, "x"};
+         }},
+        {"an error expecting nothing",
+         [](ListingRead& r) {
+             r.listing.reset();
+             r.error = {1, 3, ""};
+         }},
+    };
+    for (const auto& [name, change] : faults) {
+        ListingRead wrong = right;
+        change(wrong);
+        EXPECT_NE(checks::CheckListingRead(text, wrong), "") << name;
+    }
+}
 
 TEST(LayoutCheck, FindsAWrongByteSizeOrHeader) {
     std::vector<std::uint8_t> indices(3 * 10, 255);

@@ -14,6 +14,8 @@
 #include "core/intake.h"
 #include "core/kinds.h"
 #include "core/layout.h"
+#include "core/listing_reader.h"
+#include "core/listings.h"
 #include "core/output_stream.h"
 #include "core/picture.h"
 #include "core/split_path.h"
@@ -27,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -507,6 +510,62 @@ inline std::string CheckSplit(std::string_view path, const PathParts& parts) {
     return firstBroken.value_or("no clean cut of the path");
 }
 
+// ---- Listings read back.
+
+// What any read of a listing must be: a listing whose header is within the limits and whose values are exactly
+// as many as it declares, told apart as SniffFormat tells it; or an error at a place in the text with what was
+// expected there.
+inline std::string CheckListingRead(std::string_view text, const ListingRead& read) {
+    if (!read.Ok()) {
+        const ListingError& e = read.error;
+        if (e.line < 1 || e.column < 1 || e.expected.empty()) {
+            return "an error at line " + Str(e.line) + ", column " + Str(e.column) + " expecting '" + e.expected + "'";
+        }
+        // Every line but the last ends with a line feed, so the error's line is one of the text's.
+        if (e.line > std::count(text.begin(), text.end(), '\n') + 1) {
+            return "an error on line " + Str(e.line) + ", past the text's lines";
+        }
+        return {};
+    }
+    const ModuleListing& l = *read.listing;
+    if (l.width < 0 || l.width > kMaxWidth || l.height < 0 || l.height > kMaxHeight) {
+        return "a listing of " + Str(l.width) + " x " + Str(l.height) + " was read";
+    }
+    if (l.declaredSize < 0 || l.declaredSize > kMaxListingValues ||
+        l.bytes.size() != static_cast<std::size_t>(l.declaredSize)) {
+        return Str(static_cast<std::int64_t>(l.bytes.size())) + " values read for the size " + Str(l.declaredSize);
+    }
+    const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+    if (l.format == Format::Binary || l.format != SniffFormat(bytes)) {
+        return "the listing was not read as the format its first token names";
+    }
+    return {};
+}
+
+// The listing the writer of the format makes of the data, read back.
+inline std::string CheckWrittenListing(Format format, const ModuleView& data) {
+    MemoryTarget target;
+    if (format == Format::C) {
+        WriteCArray(data, target);
+    } else {
+        WriteAsmListing(data, target);
+    }
+    const std::string text = target.Text();
+    const ListingRead read = ReadModuleData(text);
+    const std::string where = std::string(RowOf(format).cliName) + " listing of " + Str(data.width) + " x " +
+                              Str(data.height) + ", " + Str(data.Size()) + " values: ";
+    if (!read.Ok()) {
+        return where + "not read back, at line " + Str(read.error.line) + ", column " + Str(read.error.column) +
+               " expecting " + read.error.expected;
+    }
+    const ModuleListing& l = *read.listing;
+    if (l.format != format || l.width != data.width || l.height != data.height || l.declaredSize != data.Size()) {
+        return where + "read back with another format or header";
+    }
+    const std::string broken = FirstDifference(l.bytes, data.bytes);
+    return broken.empty() ? "" : where + "other values read back: " + broken;
+}
+
 } // namespace checks
 
 // The BMP reader and the intake, from memory and through the file reader, which must agree.
@@ -578,6 +637,36 @@ inline std::string CheckSplitPath(std::string_view path) {
     }
     if (DeriveTargetName(path) != parts.drive + parts.directory + parts.name + ".lcm") {
         return "the derived target is not drive, directory and name with .lcm";
+    }
+    return {};
+}
+
+// The listing reader on arbitrary text, held in a block of exactly its size so that a read past its end is seen;
+// and a listing it accepts, written again in its format, reads back as the same listing.
+inline std::string CheckListingText(std::span<const std::uint8_t> input) {
+    const std::unique_ptr<char[]> block(new char[std::max<std::size_t>(input.size(), 1)]);
+    std::copy(input.begin(), input.end(), block.get());
+    const std::string_view text(block.get(), input.size());
+    const ListingRead read = ReadModuleData(text);
+    if (std::string broken = checks::CheckListingRead(text, read); !broken.empty() || !read.Ok()) {
+        return broken;
+    }
+    const std::string again = checks::CheckWrittenListing(read.listing->format, read.listing->View());
+    return again.empty() ? "" : "written again: " + again;
+}
+
+// Module data made from the input: the first bytes give the size the header names (width up to 320, height up
+// to 200), the rest are the values. Both listings of it read back as exactly that data.
+inline std::string CheckListingRoundTrip(std::span<const std::uint8_t> input) {
+    const auto at = [&](std::size_t i) -> unsigned { return i < input.size() ? input[i] : 0u; };
+    const auto width = static_cast<std::int32_t>((at(0) | (at(1) & 1u) << 8) % (kMaxWidth + 1));
+    const auto height = static_cast<std::int32_t>(at(2) % (kMaxHeight + 1));
+    const std::span<const std::uint8_t> values = input.size() > 3 ? input.subspan(3) : std::span<const std::uint8_t>{};
+    const ModuleView data{width, height, values};
+    for (const Format format : {Format::C, Format::Asm}) {
+        if (std::string broken = checks::CheckWrittenListing(format, data); !broken.empty()) {
+            return broken;
+        }
     }
     return {};
 }

@@ -4,6 +4,9 @@
 // The names are identifiers: they serve as test names and as file names.
 #pragma once
 
+#include "core/listings.h"
+#include "core/output_stream.h"
+#include "core/picture.h"
 #include "support/bmp_writer.h"
 
 #include <cstdint>
@@ -204,6 +207,59 @@ inline std::vector<NamedPath> NamedPaths() {
         {"FourByteCharacterAtTheLimit", std::string(259, 'a') + "\xF0\x9F\x98\x80"},
         {"DirectoryCut", "/" + std::string(256, 'd') + "/" + std::string(2, 'n')},
     };
+}
+
+// Listings as the writers make them, for sizes at and across a line of sixteen values and a page, and as an
+// editor or another tool may leave them: some the reader takes, some it must refuse at the right place.
+inline std::vector<NamedInput> NamedListings() {
+    std::vector<NamedInput> inputs;
+    struct Size {
+        std::int32_t width, height, values;
+    };
+    for (const auto& [w, h, n] : {Size{0, 0, 0}, Size{1, 1, 1}, Size{3, 2, 6}, Size{16, 1, 16}, Size{17, 9, 153},
+                                  Size{17, 9, 34}, Size{320, 200, 8000}}) {
+        std::vector<std::uint8_t> values(static_cast<std::size_t>(n));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        }
+        const ModuleView data{w, h, values};
+        const std::string size = std::to_string(w) + "x" + std::to_string(h) + "_" + std::to_string(n);
+        MemoryTarget c, asm_;
+        WriteCArray(data, c);
+        WriteAsmListing(data, asm_);
+        inputs.push_back({"WrittenC" + size, c.Bytes()});
+        inputs.push_back({"WrittenAsm" + size, asm_.Bytes()});
+    }
+    const std::pair<const char*, std::string_view> edited[] = {
+        {"CLineFeeds", "const unsigned char PIC[3]={ /* 3 x 1 */ \n\n       0x12,0xAB,0xFF};"},
+        {"CLowerCaseOtherName", "const unsigned char logo_1[3]={/* 3 x 1 */ 0x12,0xab,0xff,};"},
+        {"CTabsEverywhere", "const\tunsigned\tchar\tPIC [ 2 ] = { /*2x1*/\t0x00 ,\t0x01 } ;"},
+        {"CEmpty", "const unsigned char PIC[0]={ /* 0 x 0 */ };"},
+        {"COneValueMissing", "const unsigned char PIC[3]={ /* 3 x 1 */ 0x12,0xAB};"},
+        {"COneValueTooMany", "const unsigned char PIC[2]={ /* 2 x 1 */ 0x12,0xAB,0xFF};"},
+        {"CValueTooLong", "const unsigned char PIC[1]={ /* 1 x 1 */ 0x100};"},
+        {"CCutInAValue", "const unsigned char PIC[2]={ /* 2 x 1 */ 0x12,0x"},
+        {"CWidth321", "const unsigned char PIC[1]={ /* 321 x 1 */ 0x00};"},
+        {"CHeight201", "const unsigned char PIC[1]={ /* 1 x 201 */ 0x00};"},
+        {"CSize64001", "const unsigned char PIC[64001]={ /* 320 x 200 */ 0x00};"},
+        {"CSizeHuge", "const unsigned char PIC[99999999999999999999]={ /* 1 x 1 */ 0x00};"},
+        {"CAsmValues", "const unsigned char PIC[1]={ /* 1 x 1 */ db 00h};"},
+        {"CTextAfter", "const unsigned char PIC[1]={ /* 1 x 1 */ 0x00};\r\nint x;"},
+        {"AsmLineFeedsLowerCase", "logo ; 2 x 1 (size: 2)\n\n db 0ah,ffh"},
+        {"AsmManyDbLines", "PIC    ; 2 x 2 (size: 4) \r\n db 01h\r\n db 02h,03h\r\n db 04h"},
+        {"AsmOneValueMissing", "PIC    ; 2 x 1 (size: 2) \r\n\r\n       db 12h"},
+        {"AsmCValues", "PIC    ; 1 x 1 (size: 1) \r\n\r\n       db 0x12"},
+        {"AsmCommaAtTheEnd", "PIC    ; 1 x 1 (size: 1) \r\n\r\n       db 12h,"},
+        {"AsmNoSize", "PIC    ; 1 x 1 \r\n\r\n       db 12h"},
+        {"Empty", ""},
+        {"OnlyWhitespace", " \r\n\t"},
+        {"BinaryBytes", std::string_view("\x00\xFF\x12" "const", 8)},
+        {"NulInAValue", std::string_view("PIC ; 1 x 1 (size: 1) db 1\x00h", 28)},
+    };
+    for (const auto& [name, text] : edited) {
+        inputs.push_back({std::string("Edited") + name, named::Text(text)});
+    }
+    return inputs;
 }
 
 } // namespace dotforge::testing
