@@ -64,7 +64,9 @@ void WriteBmp8(const Picture& picture, const ColourTable& colours, OutputStream&
     // One row at a time from a buffer of the widest row, so nothing is allocated for the picture.
     std::array<std::uint8_t, (kMaxWidth + 3) / 4 * 4> row{};
     for (std::uint32_t y = height; y-- > 0;) {
-        std::memcpy(row.data(), picture.indices.data() + static_cast<std::size_t>(y) * width, width);
+        if (width > 0) { // a picture without columns may have no indices' address at all
+            std::memcpy(row.data(), picture.indices.data() + static_cast<std::size_t>(y) * width, width);
+        }
         stream.Write({row.data(), stride});
     }
 }

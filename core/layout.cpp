@@ -44,7 +44,9 @@ std::uint8_t PackColumn(const std::uint8_t* top, std::size_t width, unsigned row
 } // namespace
 
 ModuleView CopyIndices(const Picture& picture, PictureStore into) {
-    std::memcpy(into.data(), picture.indices.data(), picture.indices.size());
+    if (!picture.indices.empty()) { // an empty picture's indices may have no address at all
+        std::memcpy(into.data(), picture.indices.data(), picture.indices.size());
+    }
     return {picture.width, picture.height, {into.data(), picture.indices.size()}};
 }
 
