@@ -14,8 +14,10 @@
 
 namespace {
 
-// How long any single step may take before the test gives up on it; a step normally takes milliseconds.
-constexpr int kStepLimitMs = 20000;
+// How long any single step may take before the test gives up on it; a step normally takes milliseconds. The
+// sanitizer build's program, started while the other tests keep both cores busy, has been seen to need more
+// than 20 s to show its window: the limit only stops a test that hangs, and says nothing about speed.
+constexpr int kStepLimitMs = 60000;
 
 } // namespace
 
