@@ -2,6 +2,7 @@
 #include "core/layout.h"
 #include "core/picture.h"
 #include "support/reference.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,6 @@
 
 namespace dotforge::testing {
 namespace {
-
-// The indices of a picture, held exactly, so that the sanitizer stops a layout that reads past them.
-struct Indices {
-    Indices(std::int32_t width, std::int32_t height, const std::function<std::uint8_t(int x, int y)>& pixel)
-        : width(width), height(height), bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                bytes[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                    pixel(x, y);
-            }
-        }
-    }
-    Picture Of() const { return {width, height, bytes, {}}; }
-
-    std::int32_t width, height;
-    std::vector<std::uint8_t> bytes;
-};
 
 // A store for the module data, its bytes set to a value no layout writes on its own.
 struct Store {

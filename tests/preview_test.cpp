@@ -27,23 +27,6 @@ inline void PrintTo(const Rgb& colour, std::ostream* os) {
 namespace dotforge::testing {
 namespace {
 
-// A picture's indices, held by the test.
-struct Indices {
-    Indices(std::int32_t width, std::int32_t height, const std::function<std::uint8_t(int x, int y)>& pixel)
-        : width(width), height(height), bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                bytes[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                    pixel(x, y);
-            }
-        }
-    }
-    Picture Of() const { return {width, height, bytes, {}}; }
-
-    std::int32_t width, height;
-    std::vector<std::uint8_t> bytes;
-};
-
 // Module data the test owns and may change.
 struct Data {
     std::int32_t width, height;

@@ -41,6 +41,23 @@ inline void PrintTo(Outcome outcome, std::ostream* os) {
 
 namespace dotforge::testing {
 
+// The indices of a picture, held exactly, so that the sanitizer stops a layout that reads past them.
+struct Indices {
+    Indices(std::int32_t width, std::int32_t height, const std::function<std::uint8_t(int x, int y)>& pixel)
+        : width(width), height(height), bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                bytes[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                    pixel(x, y);
+            }
+        }
+    }
+    Picture Of() const { return {width, height, bytes, {}}; }
+
+    std::int32_t width, height;
+    std::vector<std::uint8_t> bytes;
+};
+
 inline std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
