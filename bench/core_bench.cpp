@@ -16,9 +16,9 @@
 #include "core/preview.h"
 #include "core/targets.h"
 #include "support/bmp_writer.h"
+#include "support/plain_png.h"
 
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -375,47 +375,6 @@ void RegisterDecode(const std::vector<std::uint8_t>& bmp) {
         1.5);
 }
 
-// The PNG being read by the limit below, and where it has got to.
-struct PngInput {
-    const std::vector<std::uint8_t>* file;
-    std::size_t at;
-};
-
-// libpng's full reader on the file, as plainly as it reads palette indices: the header, then every row into a
-// fixed buffer. False when libpng refuses the file.
-bool DecodeWithLibpng(const std::vector<std::uint8_t>& file, std::span<std::uint8_t, kBufferSize> into) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    PngInput input{&file, 0};
-    static std::array<png_bytep, kMaxHeight> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &input, [](png_structp p, png_bytep data, std::size_t length) {
-        auto& in = *static_cast<PngInput*>(png_get_io_ptr(p));
-        if (in.file->size() - in.at < length) {
-            png_error(p, "read past the end");
-        }
-        std::memcpy(data, in.file->data() + in.at, length);
-        in.at += length;
-    });
-    png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
-    if (width > static_cast<png_uint_32>(kMaxWidth) || height > static_cast<png_uint_32>(kMaxHeight)) {
-        png_error(png, "too large");
-    }
-    png_set_packing(png);
-    png_read_update_info(png, info);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        rows[y] = into.data() + static_cast<std::size_t>(y) * width;
-    }
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
 // LoadPng on the 8-bit palette PNG of the full picture as Dotforge writes it, from memory, against libpng
 // decoding the same file into a fixed buffer with nothing around it.
 void RegisterPngIntake(const std::vector<std::uint8_t>& bmp) {
@@ -439,13 +398,13 @@ void RegisterPngIntake(const std::vector<std::uint8_t>& bmp) {
         },
         "libpng decoding the " + std::to_string(png->size()) + "-byte PNG alone",
         [png](benchmark::State& state) {
-            static std::array<std::uint8_t, kBufferSize> into;
+            static testing::PlainPicture into;
             for (auto _ : state) {
-                if (!DecodeWithLibpng(*png, into)) {
+                if (!testing::DecodePlainly(*png, into)) {
                     state.SkipWithError("libpng refused the PNG");
                     break;
                 }
-                benchmark::DoNotOptimize(into.data());
+                benchmark::DoNotOptimize(into.indices.data());
                 benchmark::ClobberMemory();
             }
         },

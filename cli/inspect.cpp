@@ -34,11 +34,6 @@ bool SameFile(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
-std::string WithExtension(const std::string& path, const char* extension) {
-    const PathParts parts = SplitPath(path);
-    return parts.drive + parts.directory + parts.name + extension;
-}
-
 std::string LowerExtension(const std::string& path) {
     std::string extension = SplitPath(path).extension;
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -49,13 +44,9 @@ std::string LowerExtension(const std::string& path) {
 // Writes a whole file through a target that is replaced only once complete, and tells what went wrong.
 bool WriteFile(const std::string& path, const std::function<void(OutputStream&)>& write) {
     FileTarget target(path);
-    if (!target.Open()) {
-        Complain(path, OutcomeText(Outcome::TargetOpenFailed));
-        return false;
-    }
-    write(target);
-    if (!target.Finish()) {
-        Complain(path, OutcomeText(Outcome::TargetWriteFailed));
+    const Outcome outcome = WriteWhole(target, write);
+    if (outcome != Outcome::Converted) {
+        Complain(path, OutcomeText(outcome));
         return false;
     }
     return true;
@@ -86,7 +77,7 @@ std::string SizeText(std::int32_t width, std::int32_t height) {
 } // namespace
 
 std::string DefaultPreviewName(const std::string& source) {
-    return WithExtension(source, ".preview.png");
+    return ReplaceExtension(source, ".preview.png");
 }
 
 bool WritePreview(const std::string& source, const std::string& output, const PreviewOptions& options,
@@ -121,7 +112,7 @@ bool WritePreview(const std::string& source, const std::string& output, const Pr
 
 int Decode(const DecodeRequest& request, Workspace work, const std::string& usage) {
     const std::string& path = request.data;
-    const std::string output = request.output ? *request.output : WithExtension(path, ".decoded.png");
+    const std::string output = request.output ? *request.output : ReplaceExtension(path, ".decoded.png");
     const std::string extension = LowerExtension(output);
     const auto usageError = [&](const std::string& what) {
         std::cerr << ForTerminal("dotforge-cli decode: " + what) << '\n' << usage << '\n';

@@ -19,12 +19,16 @@ ConvertReport LayOutAndDeliver(const LoadResult& loaded, Module module, Format f
 
 } // namespace
 
-Outcome Deliver(const ModuleView& data, Format format, Target& target) {
+Outcome WriteWhole(Target& target, const std::function<void(OutputStream&)>& write) {
     if (!target.Open()) {
         return Outcome::TargetOpenFailed;
     }
-    RowOf(format).write(data, target);
+    write(target);
     return target.Finish() ? Outcome::Converted : Outcome::TargetWriteFailed;
+}
+
+Outcome Deliver(const ModuleView& data, Format format, Target& target) {
+    return WriteWhole(target, [&](OutputStream& stream) { RowOf(format).write(data, stream); });
 }
 
 ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Format format, Target& target,

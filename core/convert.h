@@ -7,6 +7,7 @@
 #include "core/output_stream.h"
 #include "core/picture.h"
 
+#include <functional>
 #include <string>
 
 namespace dotforge {
@@ -18,8 +19,11 @@ struct Workspace {
     PictureStore data;
 };
 
-// Opens the target, writes the data in the format and finishes the target: Converted, TargetOpenFailed or
-// TargetWriteFailed.
+// Opens the target, lets `write` write the whole output and finishes the target: Converted, TargetOpenFailed
+// or TargetWriteFailed.
+Outcome WriteWhole(Target& target, const std::function<void(OutputStream&)>& write);
+
+// WriteWhole with the data in the format.
 Outcome Deliver(const ModuleView& data, Format format, Target& target);
 
 // The whole command on the picture at `sourcePath`. The target is opened only after the picture has been read

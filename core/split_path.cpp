@@ -89,9 +89,13 @@ PathParts SplitPath(std::string_view path) {
     return parts;
 }
 
+std::string ReplaceExtension(std::string_view path, std::string_view extension) {
+    const PathParts parts = SplitPath(path);
+    return parts.drive + parts.directory + parts.name + std::string(extension);
+}
+
 std::string DeriveTargetName(std::string_view sourcePath) {
-    const PathParts parts = SplitPath(sourcePath);
-    return parts.drive + parts.directory + parts.name + ".lcm";
+    return ReplaceExtension(sourcePath, ".lcm");
 }
 
 } // namespace dotforge

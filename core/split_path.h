@@ -19,6 +19,9 @@ struct PathParts {
 // sequence. A last component of exactly "." or ".." is directory, with no name and no extension.
 PathParts SplitPath(std::string_view path);
 
+// The path with its last extension replaced by `extension`, or `extension` appended when it has none.
+std::string ReplaceExtension(std::string_view path, std::string_view extension);
+
 // The source path with its last extension replaced by ".lcm", or ".lcm" appended when it has none.
 std::string DeriveTargetName(std::string_view sourcePath);
 

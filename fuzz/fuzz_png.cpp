@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/intake.h"
 #include "core/png.h"
+#include "support/plain_png.h"
 
 #include <png.h>
 
@@ -16,70 +17,8 @@
 
 namespace {
 
-struct PlainPicture {
-    png_uint_32 width = 0, height = 0;
-    int colourType = 0;
-    std::array<png_color, 256> palette{};
-    int paletteSize = 0;
-    std::array<std::uint8_t, dotforge::kBufferSize> indices{};
-};
-
-struct Input {
-    const std::vector<std::uint8_t>* file;
-    std::size_t at;
-};
-
-// The file decoded the plain way, with libpng's full reader: small depths unpacked to a byte a pixel, the
-// interlaced passes put together, nothing else changed, so each byte is the palette index or the grey value.
-// False when libpng refuses the file or the picture does not fit the buffer. The picture is static: nothing with
-// a destructor may live between setjmp and longjmp.
-bool DecodePlainly(const std::vector<std::uint8_t>& file, PlainPicture& out) {
-    png_structp png = png_create_read_struct(
-        PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
-        [](png_structp, png_const_charp) {});
-    if (png == nullptr) {
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    static std::array<png_bytep, dotforge::kMaxHeight> rows;
-    Input input{&file, 0};
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &input, [](png_structp p, png_bytep data, std::size_t length) {
-        auto& in = *static_cast<Input*>(png_get_io_ptr(p));
-        if (in.file->size() - in.at < length) {
-            png_error(p, "read past the end");
-        }
-        std::memcpy(data, in.file->data() + in.at, length);
-        in.at += length;
-    });
-    png_read_info(png, info);
-    int bitDepth = 0, interlace = 0;
-    png_get_IHDR(png, info, &out.width, &out.height, &bitDepth, &out.colourType, &interlace, nullptr, nullptr);
-    if (out.width > dotforge::kMaxWidth || out.height > dotforge::kMaxHeight || bitDepth > 8) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_packing(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != out.width) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    for (png_uint_32 y = 0; y < out.height; ++y) {
-        rows[y] = out.indices.data() + static_cast<std::size_t>(y) * out.width;
-    }
-    png_read_image(png, rows.data());
-    png_colorp palette = nullptr;
-    if (png_get_PLTE(png, info, &palette, &out.paletteSize) == PNG_INFO_PLTE) {
-        std::copy(palette, palette + std::min(out.paletteSize, 256), out.palette.begin());
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
+using dotforge::testing::DecodePlainly;
+using dotforge::testing::PlainPicture;
 
 bool SameAsPlain(const std::vector<std::uint8_t>& file, const dotforge::Picture& p) {
     static PlainPicture plain;
