@@ -36,7 +36,9 @@ SizeFit ModuleFromSize(std::int32_t width, std::int32_t height, std::int32_t siz
     if (!WithinLimits(width, height)) {
         return {};
     }
-    return {width * height == size, PagesFor(height) * width == size};
+    const auto bytes = static_cast<std::size_t>(size);
+    return {size >= 0 && LaidOutSize(Module::Colour, width, height) == bytes,
+            size >= 0 && LaidOutSize(Module::Mono, width, height) == bytes};
 }
 
 std::optional<DecodedPicture> DecodeModuleData(const ModuleView& data, Module module, PictureStore into) {

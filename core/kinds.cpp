@@ -2,6 +2,7 @@
 
 #include "core/layout.h"
 #include "core/listings.h"
+#include "core/lookup.h"
 
 #include <array>
 
@@ -23,16 +24,6 @@ constexpr std::array kFormats{
 // What an index without an item stands for.
 constexpr Module kOtherModule = Module::Mono;
 constexpr Format kOtherFormat = Format::Asm;
-
-// The row whose field equals the key, or none.
-template <auto Field, typename Row, typename Key> const Row* Lookup(std::span<const Row> rows, const Key& key) {
-    for (const Row& row : rows) {
-        if (row.*Field == key) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "core/kinds.h"
 #include "core/picture.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace dotforge {
@@ -13,6 +14,13 @@ namespace dotforge {
 // Pages of eight rows that a picture of the given height needs, the last one possibly partial.
 constexpr std::int32_t PagesFor(std::int32_t height) {
     return height / 8 + (height % 8 != 0 ? 1 : 0);
+}
+
+// Bytes the module's layout of a width x height picture takes: width x height for the 256-colour module,
+// PagesFor(height) x width for the monochrome one. Width and height are never negative here.
+constexpr std::size_t LaidOutSize(Module module, std::int32_t width, std::int32_t height) {
+    const auto rows = static_cast<std::size_t>(module == Module::Mono ? PagesFor(height) : height);
+    return static_cast<std::size_t>(width) * rows;
 }
 
 // The 256-colour layout: the width x height indices, copied to the start of `into`; the rest is not touched.

@@ -1,6 +1,7 @@
 #include "core/preview.h"
 
 #include "core/layout.h"
+#include "core/lookup.h"
 
 #include <algorithm>
 #include <array>
@@ -17,12 +18,6 @@ constexpr std::array<LookRow, 3> kLooks = {{
     {Look::Paper, "paper", {0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}, {0xB3, 0xB3, 0xB3}, {0x66, 0x66, 0x66}},
 }};
 
-std::size_t ExpectedSize(const ModuleView& data, Module module) {
-    const auto width = static_cast<std::size_t>(data.width);
-    const auto rows = static_cast<std::size_t>(module == Module::Mono ? PagesFor(data.height) : data.height);
-    return width * rows;
-}
-
 void Validate(const ModuleView& data, const PreviewOptions& options) {
     if (options.scale < kMinScale || options.scale > kMaxScale) {
         throw std::invalid_argument("the preview scale must be " + std::to_string(kMinScale) + " to " +
@@ -32,7 +27,7 @@ void Validate(const ModuleView& data, const PreviewOptions& options) {
         throw std::invalid_argument("module data of " + std::to_string(data.width) + " x " +
                                     std::to_string(data.height) + " pixels is outside 320 x 200");
     }
-    const std::size_t expected = ExpectedSize(data, options.module);
+    const std::size_t expected = LaidOutSize(options.module, data.width, data.height);
     if (data.bytes.size() != expected) {
         throw std::invalid_argument(std::to_string(data.bytes.size()) + " bytes are not the " +
                                     std::string(RowOf(options.module).cliName) + " module's data of " +
@@ -66,20 +61,16 @@ std::span<const LookRow> Looks() {
 }
 
 const LookRow& RowOf(Look look) {
-    const auto row = std::find_if(kLooks.begin(), kLooks.end(), [look](const LookRow& r) { return r.look == look; });
-    if (row == kLooks.end()) {
+    const LookRow* row = Lookup<&LookRow::look>(Looks(), look);
+    if (row == nullptr) {
         throw std::invalid_argument("a look without a row in the table");
     }
     return *row;
 }
 
 std::optional<Look> LookNamed(std::string_view cliName) {
-    for (const LookRow& row : kLooks) {
-        if (row.cliName == cliName) {
-            return row.look;
-        }
-    }
-    return std::nullopt;
+    const LookRow* row = Lookup<&LookRow::cliName>(Looks(), cliName);
+    return row ? std::optional(row->look) : std::nullopt;
 }
 
 RgbImage RenderPreview(const ModuleView& data, const ColourTable& colours, const PreviewOptions& options) {
