@@ -72,10 +72,10 @@ private:
     }
 
     // The id of the window titled `title`, once it is up; empty if it never comes.
-    QString WaitForWindow(const QString& title) {
+    QString WaitForWindow(const QString& title, int limitMs = kStepLimitMs) {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < kStepLimitMs) {
+        while (clock.elapsed() < limitMs) {
             const QStringList found = Windows(title);
             if (!found.isEmpty()) {
                 return found.front();
@@ -112,6 +112,22 @@ private:
         QVERIFY2(program.waitForStarted(kStepLimitMs), "build/dotforge does not start");
     }
 
+    // Starts the program and returns its main window once it is up. The sanitizer build has now and then been
+    // seen to start without its window ever showing on the test's X server, which the ordinary build never
+    // did; such a start is reported and tried once more, and the second must succeed.
+    QString StartMainWindow(QProcess& program) {
+        Start(program);
+        QString main = WaitForWindow(QStringLiteral("Dotforge"), kStepLimitMs / 3);
+        if (main.isEmpty()) {
+            qWarning("the main window did not come up in %d s; starting the program once more", kStepLimitMs / 3000);
+            program.kill();
+            program.waitForFinished(kStepLimitMs);
+            Start(program);
+            main = WaitForWindow(QStringLiteral("Dotforge"));
+        }
+        return main;
+    }
+
     void Finish(QProcess& program) {
         QVERIFY2(program.waitForFinished(kStepLimitMs), "the program is still running");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -125,7 +141,10 @@ private slots:
         xdotool_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         QVERIFY2(!xvfb.isEmpty() && !xdotool_.isEmpty(), "Xvfb and xdotool are needed; scripts/setup.sh installs them");
 
-        // The server picks a free display itself and writes its number once it accepts clients.
+        // The server picks a free display itself and writes its number once it accepts clients. What it says on
+        // standard error (the keymap compiler's warnings at every key the test types) is let go: in a pipe that
+        // nobody reads it would fill the pipe, and the server would stop answering its clients mid-test.
+        server_.setStandardErrorFile(QProcess::nullDevice());
         server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         QVERIFY(server_.waitForStarted(kStepLimitMs));
         QString number;
@@ -147,8 +166,7 @@ private slots:
         QVERIFY(fixtures::Write(source, fixtures::Bmp(3, 2, {1, 2, 3, 4, 5, 6})));
 
         QProcess program;
-        Start(program);
-        const QString main = WaitForWindow(QStringLiteral("Dotforge"));
+        const QString main = StartMainWindow(program);
         QVERIFY2(!main.isEmpty(), "the main window did not come up");
         QVERIFY(Focus(main));
 
@@ -188,8 +206,7 @@ private slots:
     void quitRoutes() {
         QFETCH(QStringList, keys);
         QProcess program;
-        Start(program);
-        const QString main = WaitForWindow(QStringLiteral("Dotforge"));
+        const QString main = StartMainWindow(program);
         QVERIFY2(!main.isEmpty(), "the main window did not come up");
         QVERIFY(Focus(main));
         QVERIFY(Keys(keys));
