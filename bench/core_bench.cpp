@@ -335,7 +335,8 @@ void RegisterPreview(const std::vector<std::uint8_t>& bmp) {
 }
 
 // A C listing of the full 256-colour picture read back from memory, decoded and written as BMP, against the
-// least a reader of that listing and writer of that BMP must do: take in the listing's bytes and write the BMP's.
+// least a reader of that listing and writer of that BMP must do: look at each character of the listing's values
+// once, turning each pair of digits after an 'x' into its byte, and write the BMP of the ready picture.
 void RegisterDecode(const std::vector<std::uint8_t>& bmp) {
     MemoryTarget listing;
     WriteCArray(FullModuleData(bmp), listing);
@@ -358,14 +359,31 @@ void RegisterDecode(const std::vector<std::uint8_t>& bmp) {
                 benchmark::DoNotOptimize(sink.Size());
             }
         },
-        "read the " + std::to_string(text->size()) + "-byte listing text + write the BMP",
+        "read the values of the " + std::to_string(text->size()) + "-byte listing in one plain pass + write the BMP",
         [text, &bmp](benchmark::State& state) {
             const Picture picture = Load(bmp);
-            const auto into = std::make_unique<std::uint8_t[]>(text->size());
+            const auto values = std::make_unique<std::uint8_t[]>(kBufferSize);
+            static constexpr auto kDigit = [] {
+                std::array<std::uint8_t, 256> digit{};
+                for (int d = 0; d < 16; ++d) {
+                    digit["0123456789ABCDEF"[d]] = static_cast<std::uint8_t>(d);
+                }
+                return digit;
+            }();
+            const std::size_t start = text->find("*/");
             ReusedMemorySink sink;
             for (auto _ : state) {
-                std::memcpy(into.get(), text->data(), text->size());
-                benchmark::DoNotOptimize(into.get());
+                const char* t = text->data();
+                std::size_t count = 0;
+                for (std::size_t p = start; p + 2 < text->size() && count < kBufferSize; ++p) {
+                    if (t[p] == 'x') {
+                        values[count++] = static_cast<std::uint8_t>(
+                            kDigit[static_cast<unsigned char>(t[p + 1])] << 4 | kDigit[static_cast<unsigned char>(t[p + 2])]);
+                        p += 2;
+                    }
+                }
+                benchmark::DoNotOptimize(values.get());
+                benchmark::DoNotOptimize(count);
                 sink.Rewind();
                 WriteBmp8(picture, sink);
                 benchmark::DoNotOptimize(sink.Size());

@@ -1,6 +1,7 @@
 #include "core/listing_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace dotforge {
@@ -16,17 +17,20 @@ bool IsIdentifierStart(char c) {
 bool IsIdentifierChar(char c) {
     return IsIdentifierStart(c) || (c >= '0' && c <= '9');
 }
+// The value of each character as a hex digit, -1 for any other character.
+constexpr std::array<std::int8_t, 256> kHexDigits = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int d = 0; d < 10; ++d) {
+        table['0' + d] = static_cast<std::int8_t>(d);
+    }
+    for (int d = 0; d < 6; ++d) {
+        table['A' + d] = table['a' + d] = static_cast<std::int8_t>(10 + d);
+    }
+    return table;
+}();
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
+    return kHexDigits[static_cast<unsigned char>(c)];
 }
 
 // The first token of the text: the identifier after any whitespace, and whether a ';' follows it. Both the
@@ -69,6 +73,7 @@ public:
         SkipSpace();
         return at_;
     }
+    std::size_t Left() const { return text_.size() - at_; }
     char Peek() {
         SkipSpace();
         return at_ < text_.size() ? text_[at_] : '\0';
@@ -180,6 +185,43 @@ public:
         return true;
     }
 
+    // The common case in one tight loop: values exactly as the writers make them, each with its comma ("0x3F,"
+    // in C, "3Fh," in Asm) and any whitespace after it, while `room` lasts. It stops before anything else (the
+    // last value of a line or of the listing, an edited value), which the careful steps above then take, so it
+    // accepts exactly what they would and leaves every error to them. Returns how many values it took.
+    template <class Add>
+    std::size_t TakePlainValues(bool cStyle, std::size_t room, Add add) {
+        if (Failed()) {
+            return 0;
+        }
+        const char* const t = text_.data();
+        const std::size_t n = text_.size();
+        const std::size_t width = cStyle ? 5 : 4;
+        std::size_t p = at_;
+        std::size_t taken = 0;
+        while (taken < room && n - p >= width) {
+            int high = 0;
+            int low = 0;
+            if (cStyle) {
+                if (t[p] != '0' || (t[p + 1] | 0x20) != 'x' || (high = HexDigit(t[p + 2])) < 0 ||
+                    (low = HexDigit(t[p + 3])) < 0 || t[p + 4] != ',') {
+                    break;
+                }
+            } else if ((high = HexDigit(t[p])) < 0 || (low = HexDigit(t[p + 1])) < 0 || (t[p + 2] | 0x20) != 'h' ||
+                       t[p + 3] != ',') {
+                break;
+            }
+            add(static_cast<std::uint8_t>(high << 4 | low));
+            ++taken;
+            p += width;
+            while (p < n && IsSpace(t[p])) {
+                ++p;
+            }
+        }
+        at_ = p;
+        return taken;
+    }
+
 private:
     void SkipSpace() {
         while (at_ < text_.size() && IsSpace(text_[at_])) {
@@ -216,6 +258,17 @@ public:
     }
     std::vector<std::uint8_t> Take() { return std::move(bytes_); }
 
+    // Takes the values in the writers' own form that come next, as far as the declared size allows.
+    void TakePlain(Reader& reader, bool cStyle) {
+        // Each value takes at least four characters, so the room is made for no more than the rest of the text
+        // can hold, and cut back to what was taken.
+        const std::size_t had = bytes_.size();
+        const std::size_t room = std::min(static_cast<std::size_t>(declared_) - had, reader.Left() / 4);
+        bytes_.resize(had + room);
+        std::uint8_t* out = bytes_.data() + had;
+        bytes_.resize(had + reader.TakePlainValues(cStyle, room, [&out](std::uint8_t value) { *out++ = value; }));
+    }
+
 private:
     std::int32_t declared_;
     std::vector<std::uint8_t> bytes_;
@@ -236,7 +289,7 @@ bool ReadCArray(Reader& r, std::size_t textLength, ModuleListing& out) {
     }
     Values values(out.declaredSize, textLength);
     // A value or the closing brace: the brace may follow the opening one, a value or a comma.
-    while (r.Peek() != '}') {
+    while ((values.TakePlain(r, true), r.Peek() != '}')) {
         const std::size_t at = r.Here();
         std::uint8_t value = 0;
         if (!r.HexValue(true, value) || !values.Add(r, at, value)) {
@@ -273,6 +326,7 @@ bool ReadAsmListing(Reader& r, std::size_t textLength, ModuleListing& out) {
             return false;
         }
         do {
+            values.TakePlain(r, false);
             const std::size_t at = r.Here();
             std::uint8_t value = 0;
             if (!r.HexValue(false, value) || !values.Add(r, at, value)) {
