@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -439,8 +440,8 @@ bool ReadSource(const std::string& source, std::vector<std::uint8_t>& into) {
 
 // The whole command, file to file, for every module and format, beside two limits: reading the source and
 // writing a file of the output's size in place, and the same written the safe way the command replaces a
-// target (a new file beside it, renamed over it), which no command that keeps the earlier file on a failure
-// can undercut.
+// target: a look at what the target is, a new file beside it that takes over the earlier one's permission
+// bits, renamed over it. No command that keeps the earlier file on a failure, and its mode, can undercut that.
 void RegisterConvert(const std::vector<std::uint8_t>& bmp, const std::filesystem::path& dir) {
     const std::string source = (dir / "picture.bmp").string();
     WriteWholeFile(source, bmp);
@@ -485,7 +486,14 @@ void RegisterConvert(const std::vector<std::uint8_t>& bmp, const std::filesystem
                     std::vector<std::uint8_t> into(bytes);
                     const std::string temporary = target + ".new";
                     for (auto _ : state) {
+                        // What the earlier target is (a link, a file with other names) and its permission
+                        // bits, which the new file takes over.
+                        struct stat earlier {};
+                        const bool exists = ::lstat(target.c_str(), &earlier) == 0;
                         const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                        if (exists) {
+                            ::fchmod(out, earlier.st_mode & 07777);
+                        }
                         const ssize_t put = ::write(out, output.data(), output.size());
                         ::close(out);
                         if (!ReadSource(source, into) || put != static_cast<ssize_t>(output.size()) ||

@@ -12,7 +12,7 @@ shift
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(intake convert split_path png listing)
 
-bin=build-fuzz/fuzz
+bin=${FUZZ_BIN_DIR:-build-fuzz/fuzz}  # another folder lets a long run go on while the build changes
 out=fuzz-out
 status=0
 for target in "${targets[@]}"; do
