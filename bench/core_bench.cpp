@@ -13,9 +13,11 @@
 #include "core/output_stream.h"
 #include "core/png.h"
 #include "core/png_write.h"
+#include "core/prepare.h"
 #include "core/preview.h"
 #include "core/targets.h"
 #include "support/bmp_writer.h"
+#include "support/photo.h"
 #include "support/plain_png.h"
 
 #include <benchmark/benchmark.h>
@@ -508,6 +510,57 @@ void RegisterConvert(const std::vector<std::uint8_t>& bmp, const std::filesystem
     }
 }
 
+std::vector<std::uint8_t> PhotoLikePng() {
+    MemoryTarget png;
+    WritePngRgb(testing::PhotoLike(1024, 768), png);
+    return png.Bytes();
+}
+
+// The whole conversion by colour of a photo-like 1024 x 768 PNG from memory: read, fitted to 320 x 200, dithered by
+// Floyd-Steinberg for the monochrome module, laid out and written as a C listing to memory; against libpng
+// decoding the same file alone, into RGB.
+void RegisterByColour() {
+    const auto png = std::make_shared<const std::vector<std::uint8_t>>(PhotoLikePng());
+    Compare(
+        "by colour: 1024x768 PNG fit, Floyd-Steinberg, mono C",
+        [png](benchmark::State& state) {
+            static std::array<std::uint8_t, kBufferSize> pixels;
+            static std::array<std::uint8_t, kBufferSize> data;
+            ColourRequest request;
+            request.dither = Dither::FloydSteinberg;
+            request.fit = FitBox{320, 200};
+            ReusedMemorySink sink;
+            for (auto _ : state) {
+                SpanSource source(*png);
+                const Prepared prepared = PreparePicture(source, Module::Mono, request, pixels);
+                if (!prepared.Accepted()) {
+                    state.SkipWithError("the picture was refused");
+                    break;
+                }
+                sink.Rewind();
+                WriteCArray(LayOut(prepared.picture, Module::Mono, data), sink);
+                benchmark::DoNotOptimize(sink.Size());
+            }
+        },
+        "libpng decode of the " + std::to_string(png->size()) + "-byte 1024x768 RGB PNG alone",
+        [png](benchmark::State& state) {
+            std::vector<std::uint8_t> rgb(1024 * 768 * 3);
+            for (auto _ : state) {
+                png_image image{};
+                image.version = PNG_IMAGE_VERSION;
+                if (!png_image_begin_read_from_memory(&image, png->data(), png->size())) {
+                    state.SkipWithError("libpng refused the PNG");
+                    break;
+                }
+                image.format = PNG_FORMAT_RGB;
+                png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+                benchmark::DoNotOptimize(rgb.data());
+                benchmark::ClobberMemory();
+            }
+        },
+        2.0);
+}
+
 } // namespace
 } // namespace dotforge::bench
 
@@ -544,6 +597,7 @@ int main(int argc, char** argv) {
     RegisterPreview(bmp);
     RegisterDecode(bmp);
     RegisterPngIntake(bmp);
+    RegisterByColour();
 
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -79,4 +79,18 @@ std::span<const std::uint8_t> FileSource::Read(std::uint64_t offset, std::size_t
     return {window_, length};
 }
 
+std::optional<std::vector<std::uint8_t>> ReadWhole(FileSource& file, std::uint64_t limit) {
+    if (file.Size() > limit) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = std::min(FileSource::kWindowSize, bytes.size() - at);
+        const auto piece = file.Read(at, length);
+        std::copy(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        at += length;
+    }
+    return bytes;
+}
+
 } // namespace dotforge

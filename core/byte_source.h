@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace dotforge {
 
@@ -52,5 +54,9 @@ private:
     std::size_t windowLength_ = 0;   // valid bytes in the window
     alignas(64) std::uint8_t window_[kWindowSize];
 };
+
+// The whole of the file, read through its window; empty when it holds more than `limit` bytes. EReadError when
+// the file changes under the reader.
+std::optional<std::vector<std::uint8_t>> ReadWhole(FileSource& file, std::uint64_t limit);
 
 } // namespace dotforge

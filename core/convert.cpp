@@ -7,14 +7,15 @@ namespace dotforge {
 
 namespace {
 
-ConvertReport LayOutAndDeliver(const LoadResult& loaded, Module module, Format format, Target& target,
-                               Workspace work) {
-    if (!loaded.Accepted()) {
-        return {*loaded.refusal};
-    }
-    const Picture& picture = loaded.picture;
-    const bool everyPixelLit = module == Module::Mono && !picture.indices.empty() && !HasUnlitIndex(picture);
-    return {Deliver(LayOut(picture, module, work.data), format, target), everyPixelLit};
+// `ownIndices`: the picture's indices are the source's own, not made by conversion by colour, so a monochrome
+// picture without index 255 is worth a word.
+ConvertReport LayOutAndDeliver(const Picture& picture, bool ownIndices, Module module, Format format,
+                               Target& target, Workspace work, std::string_view name = kDefaultName) {
+    ConvertReport report;
+    report.everyPixelLit =
+        ownIndices && module == Module::Mono && !picture.indices.empty() && !HasUnlitIndex(picture);
+    report.outcome = Deliver(LayOut(picture, module, work.data), format, target, name);
+    return report;
 }
 
 } // namespace
@@ -27,13 +28,24 @@ Outcome WriteWhole(Target& target, const std::function<void(OutputStream&)>& wri
     return target.Finish() ? Outcome::Converted : Outcome::TargetWriteFailed;
 }
 
-Outcome Deliver(const ModuleView& data, Format format, Target& target) {
-    return WriteWhole(target, [&](OutputStream& stream) { RowOf(format).write(data, stream); });
+Outcome Deliver(const ModuleView& data, Format format, Target& target, std::string_view name) {
+    return WriteWhole(target, [&](OutputStream& stream) { RowOf(format).write(data, stream, name); });
 }
 
 ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Format format, Target& target,
                                 Workspace work) {
-    return LayOutAndDeliver(LoadPictureFile(sourcePath, work.pixels), module, format, target, work);
+    return ConvertWithReport(sourcePath, module, format, ColourRequest{}, target, work);
+}
+
+ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Format format,
+                                const ColourRequest& request, Target& target, Workspace work, std::string_view name) {
+    const Prepared prepared = PreparePictureFile(sourcePath, module, request, work.pixels);
+    if (!prepared.Accepted()) {
+        ConvertReport report{*prepared.refusal};
+        report.byColourWouldRead = prepared.byColourWouldRead;
+        return report;
+    }
+    return LayOutAndDeliver(prepared.picture, !request.ByColour(), module, format, target, work, name);
 }
 
 Outcome Convert(const std::string& sourcePath, Module module, Format format, Target& target, Workspace work) {
@@ -41,7 +53,9 @@ Outcome Convert(const std::string& sourcePath, Module module, Format format, Tar
 }
 
 Outcome Convert(ByteSource& source, Module module, Format format, Target& target, Workspace work) {
-    return LayOutAndDeliver(LoadPicture(source, work.pixels), module, format, target, work).outcome;
+    const LoadResult loaded = LoadPicture(source, work.pixels);
+    return loaded.Accepted() ? LayOutAndDeliver(loaded.picture, true, module, format, target, work).outcome
+                             : *loaded.refusal;
 }
 
 } // namespace dotforge

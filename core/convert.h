@@ -3,12 +3,15 @@
 
 #include "core/byte_source.h"
 #include "core/kinds.h"
+#include "core/listings.h"
 #include "core/outcome.h"
 #include "core/output_stream.h"
 #include "core/picture.h"
+#include "core/prepare.h"
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace dotforge {
 
@@ -23,8 +26,8 @@ struct Workspace {
 // or TargetWriteFailed.
 Outcome WriteWhole(Target& target, const std::function<void(OutputStream&)>& write);
 
-// WriteWhole with the data in the format.
-Outcome Deliver(const ModuleView& data, Format format, Target& target);
+// WriteWhole with the data in the format; `name` names the array or label of a listing.
+Outcome Deliver(const ModuleView& data, Format format, Target& target, std::string_view name = kDefaultName);
 
 // The whole command on the picture at `sourcePath`. The target is opened only after the picture has been read
 // completely and laid out, so a refused or unreadable source never creates or changes it, and a target that
@@ -40,10 +43,18 @@ struct ConvertReport {
     // The module is monochrome and the accepted picture has pixels, none of index 255: the module will light
     // every one of them, which is rarely what was meant.
     bool everyPixelLit = false;
+    // Refused as not 8-bit, but conversion by colour reads the source.
+    bool byColourWouldRead = false;
 };
 
 // Convert on the picture at `sourcePath`, with the report.
 ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Format format, Target& target,
                                 Workspace work);
+
+// The same with conversion by colour and the edits the request asks for (see PreparePicture). Without any, it
+// is exactly the command above. everyPixelLit is reported only for a picture whose indices are its own.
+ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Format format,
+                                const ColourRequest& request, Target& target, Workspace work,
+                                std::string_view name = kDefaultName);
 
 } // namespace dotforge

@@ -9,3 +9,14 @@ cmake --build "$build" --target dotforge-cli dotforge_sample
 "$build/dotforge-cli" preview -m mono --grid -o docs/preview-mono-lcd.png docs/sample.bmp
 "$build/dotforge-cli" preview -m mono --look oled --scale 3 -o docs/preview-mono-oled.png docs/sample.bmp
 "$build/dotforge-cli" preview -m color --scale 3 -o docs/preview-colour.png docs/sample.bmp
+
+# Conversion by colour: the photo-like picture the tests draw, as the monochrome module shows it with a threshold,
+# each dithering, and inverted.
+cmake --build "$build" --target dotforge_photo
+"$build/docs/dotforge_photo" docs/photo.png
+"$build/dotforge-cli" preview -m mono --look paper --scale 1 --threshold 128 -o docs/bycolour-threshold.png docs/photo.png
+for dither in floyd-steinberg atkinson bayer4 bayer8; do
+    "$build/dotforge-cli" preview -m mono --look paper --scale 1 --dither "$dither" -o "docs/bycolour-$dither.png" docs/photo.png
+done
+"$build/dotforge-cli" preview -m mono --look paper --scale 1 --dither floyd-steinberg --invert \
+    -o docs/bycolour-inverted.png docs/photo.png
