@@ -81,15 +81,18 @@ std::string DefaultPreviewName(const std::string& source) {
 }
 
 bool WritePreview(const std::string& source, const std::string& output, const PreviewOptions& options,
-                  Workspace work) {
+                  const ColourRequest& request, Workspace work) {
     if (SameFile(source, output)) {
         Complain(output, "is the source itself; a preview is never written over its source");
         return false;
     }
     try {
-        const LoadResult loaded = LoadPictureFile(source, work.pixels);
+        const Prepared loaded = PreparePictureFile(source, options.module, request, work.pixels);
         if (!loaded.Accepted()) {
             Complain(source, OutcomeText(*loaded.refusal));
+            if (loaded.byColourWouldRead) {
+                Complain(source, kByColourHint);
+            }
             return false;
         }
         const Picture& picture = loaded.picture;

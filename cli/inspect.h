@@ -4,12 +4,17 @@
 
 #include "core/convert.h"
 #include "core/kinds.h"
+#include "core/prepare.h"
 #include "core/preview.h"
 
 #include <optional>
 #include <string>
 
 namespace dotforge::cli {
+
+// Said after the 256-colour message about a source that conversion by colour would read.
+inline constexpr const char* kByColourHint =
+    "hint: convert it by colour with --threshold or --dither (mono module) or --palette (color module)";
 
 // The preview's default name: the source's path with its extension replaced by ".preview.png".
 std::string DefaultPreviewName(const std::string& source);
@@ -18,7 +23,7 @@ std::string DefaultPreviewName(const std::string& source);
 // from the module data, to `output`. False when it failed, which has been told on standard error; a preview is
 // never written over its own source.
 bool WritePreview(const std::string& source, const std::string& output, const PreviewOptions& options,
-                  Workspace work);
+                  const ColourRequest& request, Workspace work);
 
 struct PictureSize {
     std::int32_t width = 0;

@@ -1,11 +1,15 @@
 // dotforge-cli: the convert command for build pipelines and batch work. Writes exactly the bytes that the
 // window writes for the same source, module and format.
 #include "inspect.h"
+#include "depfile.h"
 #include "terminal.h"
 
+#include "core/byte_source.h"
+#include "core/colour_image.h"
 #include "core/convert.h"
 #include "core/errors.h"
 #include "core/kinds.h"
+#include "core/listings.h"
 #include "core/split_path.h"
 #include "core/targets.h"
 
@@ -16,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,27 +60,65 @@ std::string Joined(const std::vector<std::string>& names) {
 }
 
 struct Request {
-    dotforge::Module module;
-    dotforge::Format format;
+    dotforge::Module module = dotforge::Module::Colour;
+    dotforge::Format format = dotforge::Format::C;
     std::optional<std::string> output;  // "-" for standard output
     std::optional<std::string> preview; // the preview to write beside the data
+    dotforge::ColourRequest colour;
+    std::optional<std::string> paletteFile; // read for the colours, so named in the depfile
+    std::string name{dotforge::kDefaultName};
+    bool check = false;                     // compare with the target, write nothing
+    std::optional<std::string> depfile;
 };
+
+// Writes the bytes to the file, unless it holds them already: a rerun that changes nothing leaves the file and
+// its time stamp alone, so that nothing after it in a build runs again. False when it failed, which has been told.
+bool Replace(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (dotforge::HoldsExactly(path, bytes)) {
+        return true;
+    }
+    dotforge::FileTarget target(path);
+    const dotforge::Outcome outcome =
+        dotforge::WriteWhole(target, [&](dotforge::OutputStream& stream) { stream.Write(bytes); });
+    if (outcome != dotforge::Outcome::Converted) {
+        Complain(path, dotforge::OutcomeText(outcome));
+        return false;
+    }
+    return true;
+}
+
+// The depfile's line for the target made from the source (and the palette); empty when a path cannot be named
+// in one, which has been told.
+std::optional<std::string> DepfileLine(const std::string& depfile, const std::string& target,
+                                       const std::string& source, const Request& request) {
+    std::vector<std::string> inputs{source};
+    if (request.paletteFile) {
+        inputs.push_back(*request.paletteFile);
+    }
+    std::optional<std::string> line = dotforge::cli::DependencyLine(target, inputs);
+    if (!line) {
+        Complain(depfile, "cannot name a path that holds a line end");
+    }
+    return line;
+}
 
 // Converts one source; false when it failed, which has been told on standard error.
 bool ConvertOne(const std::string& source, const Request& request, dotforge::Workspace work) {
     const bool toStandardOutput = request.output && *request.output == "-";
     const std::string targetPath = request.output ? *request.output : dotforge::DeriveTargetName(source);
-    std::unique_ptr<dotforge::Target> target;
-    if (toStandardOutput) {
-        target = std::make_unique<dotforge::StandardOutputTarget>();
-    } else {
-        target = std::make_unique<dotforge::FileTarget>(targetPath);
-    }
+    // A file target gets the whole output in memory first: it is written only where it changes, and --check
+    // compares it without writing.
+    dotforge::MemoryTarget memory;
+    dotforge::StandardOutputTarget standardOutput;
+    dotforge::Target& target = toStandardOutput ? static_cast<dotforge::Target&>(standardOutput) : memory;
     try {
-        const auto [outcome, everyPixelLit] =
-            dotforge::ConvertWithReport(source, request.module, request.format, *target, work);
+        const auto [outcome, everyPixelLit, byColourWouldRead] = dotforge::ConvertWithReport(
+            source, request.module, request.format, request.colour, target, work, request.name);
         if (outcome != dotforge::Outcome::Converted) {
             Complain(dotforge::ConcernsTarget(outcome) ? targetPath : source, dotforge::OutcomeText(outcome));
+            if (byColourWouldRead) {
+                Complain(source, dotforge::cli::kByColourHint);
+            }
             return false;
         }
         // Converted as asked, so the exit status stays 0; the line is for whoever forgot to mark the background
@@ -87,12 +130,102 @@ bool ConvertOne(const std::string& source, const Request& request, dotforge::Wor
         Complain(source, dotforge::WithFullStop(failure.Message()));
         return false;
     }
+    if (request.check) {
+        if (!dotforge::HoldsExactly(targetPath, memory.Bytes())) {
+            Complain(targetPath, "would change");
+            return false;
+        }
+        return true;
+    }
+    std::optional<std::string> dependencies;
+    if (request.depfile && !(dependencies = DepfileLine(*request.depfile, targetPath, source, request))) {
+        return false;
+    }
+    if (!toStandardOutput && !Replace(targetPath, memory.Bytes())) {
+        return false;
+    }
+    if (dependencies &&
+        !Replace(*request.depfile, {reinterpret_cast<const std::uint8_t*>(dependencies->data()), dependencies->size()})) {
+        return false;
+    }
     if (request.preview) {
         dotforge::PreviewOptions options;
         options.module = request.module;
-        return dotforge::cli::WritePreview(source, *request.preview, options, work);
+        return dotforge::cli::WritePreview(source, *request.preview, options, request.colour, work);
     }
     return true;
+}
+
+// Conversion by colour and the edits before it, as given on the command line.
+struct ColourOptions {
+    std::optional<int> threshold;
+    std::optional<std::string> dither;
+    std::optional<std::string> palette;
+    std::optional<int> transparentIndex;
+    bool invert = false;
+    std::optional<std::string> fit;
+    std::optional<std::string> rotate;
+    std::optional<std::string> flip;
+};
+
+struct Named {
+    const char* name;
+    int value;
+};
+constexpr std::array<Named, 5> kDithers{{{"none", int(dotforge::Dither::None)},
+                                         {"floyd-steinberg", int(dotforge::Dither::FloydSteinberg)},
+                                         {"atkinson", int(dotforge::Dither::Atkinson)},
+                                         {"bayer4", int(dotforge::Dither::Bayer4)},
+                                         {"bayer8", int(dotforge::Dither::Bayer8)}}};
+constexpr std::array<Named, 3> kRotations{{{"90", int(dotforge::Rotation::Clockwise90)},
+                                           {"180", int(dotforge::Rotation::Half)},
+                                           {"270", int(dotforge::Rotation::Clockwise270)}}};
+constexpr std::array<Named, 2> kMirrors{{{"h", int(dotforge::Mirror::Horizontal)},
+                                         {"v", int(dotforge::Mirror::Vertical)}}};
+
+template <std::size_t N> std::vector<std::string> Names(const std::array<Named, N>& table) {
+    std::vector<std::string> names;
+    for (const Named& row : table) {
+        names.emplace_back(row.name);
+    }
+    return names;
+}
+template <std::size_t N> int ValueNamed(const std::array<Named, N>& table, const std::string& name) {
+    for (const Named& row : table) {
+        if (name == row.name) {
+            return row.value;
+        }
+    }
+    return table.front().value; // the option's own check lets no other name through
+}
+
+void AddColourOptions(CLI::App& app, ColourOptions& options) {
+    app.add_option("--threshold", options.threshold,
+                   "mono, by colour: a pixel is lit when its luma is below N, 1 to 255 (default 128)")
+        ->check(CLI::Range(1, 255))
+        ->option_text("N");
+    app.add_option("--dither", options.dither,
+                   "by colour: floyd-steinberg, atkinson, bayer4 or bayer8 (mono); floyd-steinberg (color, with "
+                   "--palette); none (default)")
+        ->check(CLI::IsMember(Names(kDithers)))
+        ->option_text(Joined(Names(kDithers)));
+    app.add_option("--palette", options.palette,
+                   "color, by colour: the module's colours, from a GIMP (.gpl) or JASC (.pal) palette or the colour "
+                   "table of a BMP or PNG; each pixel takes the nearest")
+        ->option_text("FILE");
+    app.add_option("--transparent-index", options.transparentIndex,
+                   "color, with --palette: the index of pixels whose alpha is below 128 (default 255)")
+        ->check(CLI::Range(0, 255))
+        ->option_text("N");
+    app.add_flag("--invert", options.invert, "mono: swap lit and unlit, after everything else");
+    app.add_option("--fit", options.fit, "scale the picture down to fit within W x H, keeping its aspect ratio")
+        ->option_text("WxH");
+    app.add_option("--rotate", options.rotate, "turn the picture clockwise, after --fit")
+        ->check(CLI::IsMember(Names(kRotations)))
+        ->option_text(Joined(Names(kRotations)));
+    app.add_option("--flip", options.flip, "mirror the picture: h left to right, v top to bottom, after --rotate")
+        ->check(CLI::IsMember(Names(kMirrors)))
+        ->option_text("h|v");
 }
 
 // The options of the convert command, on the program itself and on its `convert` subcommand alike.
@@ -102,6 +235,10 @@ struct ConvertOptions {
     std::optional<std::string> output;
     std::optional<std::string> preview;
     std::vector<std::string> sources;
+    ColourOptions colour;
+    std::string name{dotforge::kDefaultName};
+    bool check = false;
+    std::optional<std::string> depfile;
 };
 
 void AddConvertOptions(CLI::App& app, ConvertOptions& options, const std::vector<std::string>& moduleNames,
@@ -121,7 +258,23 @@ void AddConvertOptions(CLI::App& app, ConvertOptions& options, const std::vector
     app.add_option("--preview", options.preview,
                    "also write a PNG of what the module shows (scale 4, the lcd look), only with a single SOURCE")
         ->option_text("OUT.png");
-    app.add_option("SOURCE", options.sources, "8-bit BMP or PNG pictures to convert");
+    app.add_option("-n,--name", options.name,
+                   "the array's name in a C listing, the label in an Asm listing: a C identifier (default PIC)")
+        ->check(CLI::Validator(
+            [](std::string& name) {
+                return dotforge::IsListingName(name) ? std::string()
+                                                     : "not a C identifier of at most 63 characters: " + name;
+            },
+            "IDENT"))
+        ->option_text("IDENT");
+    app.add_flag("--check", options.check,
+                 "write nothing; exit 0 when each target holds exactly these bytes, 1 when one would change");
+    app.add_option("--depfile", options.depfile,
+                   "also write a Make dependency file naming the target and the files it was made from, only "
+                   "with a single SOURCE")
+        ->option_text("FILE");
+    AddColourOptions(app, options.colour);
+    app.add_option("SOURCE", options.sources, "BMP or PNG pictures to convert");
 }
 
 // WxH, each side within the largest picture.
@@ -144,6 +297,79 @@ dotforge::cli::PictureSize ParseSize(const std::string& text) {
     return {side(all.substr(0, x), dotforge::kMaxWidth), side(all.substr(x + 1), dotforge::kMaxHeight)};
 }
 
+// WxH for --fit: each side 1 to the largest source read in colour.
+dotforge::FitBox ParseFit(const std::string& text) {
+    const std::size_t x = text.find_first_of("xX");
+    const auto side = [&](std::string_view digits) {
+        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string_view::npos ||
+            std::stoi(std::string(digits)) < 1 || std::stoi(std::string(digits)) > dotforge::kMaxColourSide) {
+            throw CLI::ValidationError("--fit", "expected WxH with sides from 1 to 8192, such as 128x64, not " + text);
+        }
+        return static_cast<std::int32_t>(std::stoi(std::string(digits)));
+    };
+    if (x == std::string::npos) {
+        throw CLI::ValidationError("--fit", "expected WxH with sides from 1 to 8192, such as 128x64, not " + text);
+    }
+    const std::string_view all(text);
+    return {side(all.substr(0, x)), side(all.substr(x + 1))};
+}
+
+// The request the options make for the module, without the palette's colours, which ReadPaletteFile adds.
+// A combination that does not fit the module is a usage error.
+dotforge::ColourRequest MakeColourRequest(const ColourOptions& options, dotforge::Module module) {
+    dotforge::ColourRequest request;
+    request.threshold = options.threshold;
+    if (options.dither) {
+        request.dither = static_cast<dotforge::Dither>(ValueNamed(kDithers, *options.dither));
+    }
+    if (options.palette) {
+        request.palette = dotforge::ColourTable{}; // the colours come later, once the file has been read
+    }
+    if (options.transparentIndex) {
+        if (!options.palette) {
+            throw CLI::ValidationError("--transparent-index", "is for the color module with --palette");
+        }
+        request.transparentIndex = static_cast<std::uint8_t>(*options.transparentIndex);
+    }
+    request.invert = options.invert;
+    if (options.fit) {
+        request.fit = ParseFit(*options.fit);
+    }
+    if (options.rotate) {
+        request.rotation = static_cast<dotforge::Rotation>(ValueNamed(kRotations, *options.rotate));
+    }
+    if (options.flip) {
+        request.mirror = static_cast<dotforge::Mirror>(ValueNamed(kMirrors, *options.flip));
+    }
+    if (const std::string problem = dotforge::RequestProblem(request, module); !problem.empty()) {
+        throw CLI::ValidationError(problem);
+    }
+    return request;
+}
+
+// The palette's colours into the request; false when the file cannot be read or is no palette, which has been
+// told on standard error.
+bool ReadPaletteFile(const std::string& path, dotforge::ColourRequest& request) {
+    try {
+        dotforge::FileSource file(path);
+        const auto bytes = dotforge::ReadWhole(file, dotforge::kMaxColourBytes * 2);
+        if (!bytes) {
+            Complain(path, "is too large to be a palette");
+            return false;
+        }
+        const dotforge::PaletteRead read = dotforge::ReadPalette(*bytes);
+        if (!read.palette) {
+            Complain(path, read.error);
+            return false;
+        }
+        request.palette = read.palette;
+        return true;
+    } catch (const dotforge::Exception& failure) {
+        Complain(path, dotforge::WithFullStop(failure.Message()));
+        return false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -151,12 +377,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> formatNames = Names(dotforge::Formats());
     const std::vector<std::string> lookNames = Names(dotforge::Looks());
     const std::string modules = "[-m " + Joined(moduleNames) + "]";
-    const std::string convertOptions = modules + " [-f " + Joined(formatNames) + "] [-o TARGET]";
+    const std::string convertOptions = modules + " [-f " + Joined(formatNames) + "] [-o TARGET] [BY COLOUR]";
     const std::string program = kProgram;
     const std::string usage =
         "usage: " + program + " " + convertOptions + " SOURCE...\n" + "       " + program + " convert " +
         convertOptions + " [--preview OUT.png] SOURCE...\n" + "       " + program + " preview " + modules +
-        " [--scale N] [--look " + Joined(lookNames) + "] [--grid] [-o OUT.png] SOURCE\n" + "       " + program +
+        " [--scale N] [--look " + Joined(lookNames) + "] [--grid] [-o OUT.png] [BY COLOUR] SOURCE\n" + "       " + program +
         " decode " + modules + " [--size WxH] [--palette FILE] [-o OUT.bmp|OUT.png] DATA";
 
     CLI::App app{"Converts 8-bit BMP and PNG pictures (at most 320 x 200) into graphic LCD module data.", kProgram};
@@ -164,7 +390,9 @@ int main(int argc, char** argv) {
     ConvertOptions plain;
     AddConvertOptions(app, plain, moduleNames, formatNames);
     app.set_version_flag("--version", program + " " DOTFORGE_VERSION);
-    app.footer("Exit status: 0 when every source was converted, 1 when any failed, 2 for a usage error.");
+    app.footer("BY COLOUR: --threshold, --dither, --palette, --transparent-index, --invert, --fit, --rotate and "
+               "--flip, as above.\nExit status: 0 when every source was converted, 1 when any failed, 2 for a usage "
+               "error.");
 
     CLI::App* convert = app.add_subcommand("convert", "the conversion, as without a command");
     ConvertOptions converting;
@@ -189,6 +417,8 @@ int main(int argc, char** argv) {
     preview->add_flag("--grid", grid, "lines between module pixels and, in monochrome, between pages (scale 4 or more)");
     preview->add_option("-o,--output", previewOutput, "the PNG (default: SOURCE with .preview.png)")
         ->option_text("OUT.png");
+    ColourOptions previewColour;
+    AddColourOptions(*preview, previewColour);
     preview->add_option("SOURCE", previewSource, "the picture")->required();
 
     CLI::App* decode = app.add_subcommand("decode", "module data back into a picture: an 8-bit BMP or PNG");
@@ -205,6 +435,7 @@ int main(int argc, char** argv) {
         ->option_text("OUT");
     decode->add_option("DATA", decoding.data, "a C listing, an Asm listing or binary data")->required();
 
+    dotforge::ColourRequest colourRequest;
     try {
         app.parse(argc, argv);
         for (const ConvertOptions* options : {&plain, &converting}) {
@@ -221,9 +452,26 @@ int main(int argc, char** argv) {
             if (options->preview && options->sources.size() > 1) {
                 throw CLI::ValidationError("--preview", "only one SOURCE may be given with --preview");
             }
+            if (options->depfile && options->sources.size() > 1) {
+                throw CLI::ValidationError("--depfile", "only one SOURCE may be given with --depfile");
+            }
+            const bool toStandardOutput = options->output && *options->output == "-";
+            if (options->check && (toStandardOutput || options->preview || options->depfile)) {
+                throw CLI::ValidationError("--check", "compares with target files; it writes no standard output, "
+                                                      "preview or depfile");
+            }
+            if (options->depfile && toStandardOutput) {
+                throw CLI::ValidationError("--depfile", "needs a target file, not standard output");
+            }
         }
         if (preview->parsed() && grid && scale < dotforge::kMinGridScale) {
             throw CLI::ValidationError("--grid", "needs a scale of 4 or more");
+        }
+        if (preview->parsed()) {
+            colourRequest = MakeColourRequest(previewColour, *dotforge::ModuleNamed(previewModule));
+        } else if (!decode->parsed()) {
+            const ConvertOptions& options = convert->parsed() ? converting : plain;
+            colourRequest = MakeColourRequest(options.colour, *dotforge::ModuleNamed(options.module));
         }
         if (decode->parsed()) {
             decoding.module = decodeModule ? dotforge::ModuleNamed(*decodeModule) : std::nullopt;
@@ -240,6 +488,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const std::optional<std::string>& paletteFile =
+        preview->parsed() ? previewColour.palette : (convert->parsed() ? converting : plain).colour.palette;
+    if (!decode->parsed() && paletteFile && !ReadPaletteFile(*paletteFile, colourRequest)) {
+        return 1;
+    }
+
     // One pair of stores for the whole run, however many pictures it converts.
     auto stores = std::make_unique<std::array<std::array<std::uint8_t, dotforge::kBufferSize>, 2>>();
     const dotforge::Workspace work{(*stores)[0], (*stores)[1]};
@@ -251,14 +505,22 @@ int main(int argc, char** argv) {
         options.scale = scale;
         options.grid = grid;
         const std::string output = previewOutput ? *previewOutput : dotforge::cli::DefaultPreviewName(previewSource);
-        return dotforge::cli::WritePreview(previewSource, output, options, work) ? 0 : 1;
+        return dotforge::cli::WritePreview(previewSource, output, options, colourRequest, work) ? 0 : 1;
     }
     if (decode->parsed()) {
         return dotforge::cli::Decode(decoding, work, usage);
     }
     const ConvertOptions& options = convert->parsed() ? converting : plain;
-    const Request request{*dotforge::ModuleNamed(options.module), *dotforge::FormatNamed(options.format),
-                          options.output, options.preview};
+    Request request;
+    request.module = *dotforge::ModuleNamed(options.module);
+    request.format = *dotforge::FormatNamed(options.format);
+    request.output = options.output;
+    request.preview = options.preview;
+    request.colour = colourRequest;
+    request.paletteFile = options.colour.palette;
+    request.name = options.name;
+    request.check = options.check;
+    request.depfile = options.depfile;
     bool allConverted = true;
     for (const std::string& source : options.sources) {
         allConverted = ConvertOne(source, request, work) && allConverted;

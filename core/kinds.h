@@ -29,7 +29,7 @@ struct FormatRow {
     std::string_view cliName; // the CLI's -f value
     std::string_view item;    // the window's combo-box item, at the row's position
     std::string_view help;
-    void (*write)(const ModuleView& data, OutputStream& stream);
+    void (*write)(const ModuleView& data, OutputStream& stream, std::string_view name);
 };
 
 // In the order of the window's combo-box items.

@@ -251,23 +251,50 @@ std::span<const LinesFormatters> UsableLinesFormatters() {
     return {&portable, 1};
 }
 
-void WriteBinary(const ModuleView& data, OutputStream& stream) {
+bool IsListingName(std::string_view name) {
+    // The keywords of C up to C23, which no array may be named.
+    static constexpr std::string_view kKeywords[] = {
+        "alignas", "alignof", "auto", "bool", "break", "case", "char", "const", "constexpr", "continue", "default",
+        "do", "double", "else", "enum", "extern", "false", "float", "for", "goto", "if", "inline", "int", "long",
+        "nullptr", "register", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert",
+        "struct", "switch", "thread_local", "true", "typedef", "typeof", "typeof_unqual", "union", "unsigned",
+        "void", "volatile", "while", "_Alignas", "_Alignof", "_Atomic", "_BitInt", "_Bool", "_Complex",
+        "_Decimal128", "_Decimal32", "_Decimal64", "_Generic", "_Imaginary", "_Noreturn", "_Static_assert",
+        "_Thread_local"};
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.empty() || name.size() > 63 || !letter(name.front()) ||
+        !std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || digit(c); })) {
+        return false;
+    }
+    return std::find(std::begin(kKeywords), std::end(kKeywords), name) == std::end(kKeywords);
+}
+
+void WriteBinary(const ModuleView& data, OutputStream& stream, std::string_view) {
     if (!data.bytes.empty()) {
         stream.Write(data.bytes);
     }
 }
 
-void WriteCArray(const ModuleView& data, OutputStream& stream) {
+// The names are held to IsListingName by whoever takes them from a user; a longer one would not fit the header's
+// line, so it is cut there rather than overrun it.
+constexpr int kLongestName = 63;
+
+void WriteCArray(const ModuleView& data, OutputStream& stream, std::string_view name) {
     Chunk chunk(stream);
-    AppendFormatted(chunk, "const unsigned char PIC[%d]={ /* %d x %d */ \r\n", data.Size(), data.width, data.height);
+    AppendFormatted(chunk, "const unsigned char %.*s[%d]={ /* %d x %d */ \r\n",
+                    static_cast<int>(std::min<std::size_t>(name.size(), kLongestName)), name.data(), data.Size(),
+                    data.width, data.height);
     AppendLines<CArrayLines>(chunk, data.bytes, Chosen().cArray);
     chunk.Append("};  ", 4);
     chunk.Flush();
 }
 
-void WriteAsmListing(const ModuleView& data, OutputStream& stream) {
+void WriteAsmListing(const ModuleView& data, OutputStream& stream, std::string_view name) {
     Chunk chunk(stream);
-    AppendFormatted(chunk, "PIC    ; %d x %d (size: %d) \r\n", data.width, data.height, data.Size());
+    AppendFormatted(chunk, "%.*s    ; %d x %d (size: %d) \r\n",
+                    static_cast<int>(std::min<std::size_t>(name.size(), kLongestName)), name.data(), data.width,
+                    data.height, data.Size());
     AppendLines<AsmLines>(chunk, data.bytes, Chosen().asmListing);
     chunk.Flush();
 }

@@ -5,15 +5,24 @@
 #include "core/output_stream.h"
 #include "core/picture.h"
 
+#include <string_view>
+
 namespace dotforge {
 
-// The bytes as they are.
-void WriteBinary(const ModuleView& data, OutputStream& stream);
+// The array's name in a C listing and the label in an Asm listing, unless the user names them.
+inline constexpr std::string_view kDefaultName = "PIC";
 
-// const unsigned char PIC[N]={ /* W x H */ ... };
-void WriteCArray(const ModuleView& data, OutputStream& stream);
+// Whether `name` may name the array and the label: a C identifier (not a keyword) of at most 63 characters, the
+// length every C compiler tells apart.
+bool IsListingName(std::string_view name);
 
-// PIC    ; W x H (size: N) followed by db lines.
-void WriteAsmListing(const ModuleView& data, OutputStream& stream);
+// The bytes as they are; there is no name in binary data.
+void WriteBinary(const ModuleView& data, OutputStream& stream, std::string_view name = kDefaultName);
+
+// const unsigned char NAME[N]={ /* W x H */ ... };
+void WriteCArray(const ModuleView& data, OutputStream& stream, std::string_view name = kDefaultName);
+
+// NAME    ; W x H (size: N) followed by db lines.
+void WriteAsmListing(const ModuleView& data, OutputStream& stream, std::string_view name = kDefaultName);
 
 } // namespace dotforge

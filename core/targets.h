@@ -43,6 +43,11 @@ private:
     bool failed_ = false;
 };
 
+// Whether the file at `path` (links followed) is a regular file that holds exactly `bytes`. Anything else (no
+// such file, another size, a device, a pipe, a file that cannot be read) is false; nothing but a regular file of
+// the right size is ever read.
+bool HoldsExactly(const std::string& path, std::span<const std::uint8_t> bytes);
+
 // The process's standard output, written in place and left open.
 class StandardOutputTarget final : public Target {
 public:

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -416,7 +417,7 @@ TEST_F(Cli, UsageErrors) {
         const Finished o = Run(args);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
-        EXPECT_NE(o.err.find("usage: dotforge-cli [-m color|mono] [-f c|asm|bin] [-o TARGET] SOURCE..."),
+        EXPECT_NE(o.err.find("usage: dotforge-cli [-m color|mono] [-f c|asm|bin] [-o TARGET] [BY COLOUR] SOURCE..."),
                   std::string::npos)
             << o.err;
     }
@@ -692,6 +693,337 @@ TEST_F(Cli, DecodePalette) {
     EXPECT_EQ(grey.entries[200], (Rgb{200, 200, 200}));
     ASSERT_EQ(Run({"-f", "bin", "-o", Path("again.bin"), Path("grey.bmp")}).status, 0);
     EXPECT_EQ(ReadFile(Path("again.bin")), ReadFile(Path("pic.bin")));
+}
+
+// ---- conversion by colour ----
+
+// An RGB PNG (8 bits a channel, or 16 with each value in both bytes) of the given colours, rows top first.
+std::vector<std::uint8_t> RgbPng(const std::vector<std::vector<Rgb>>& rows, int bitDepth = 8) {
+    PngLayout layout;
+    layout.width = static_cast<std::uint32_t>(rows[0].size());
+    layout.height = static_cast<std::uint32_t>(rows.size());
+    layout.colourType = PNG_COLOR_TYPE_RGB;
+    layout.bitDepth = bitDepth;
+    layout.sample = [rows, bitDepth](int x, int y, int c) -> std::uint16_t {
+        const Rgb& p = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+        const std::uint16_t v = c == 0 ? p.red : c == 1 ? p.green : p.blue;
+        return bitDepth == 16 ? static_cast<std::uint16_t>(v << 8 | 0x5A) : v;
+    };
+    return MakePng(layout);
+}
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kDark{100, 100, 100};  // luma 100
+constexpr Rgb kLight{200, 200, 200}; // luma 200
+constexpr Rgb kRed{255, 0, 0};       // luma 76
+
+// Each case converts a truecolour source and must give exactly the data of the indexed picture that holds index 0
+// where the case expects a lit pixel and 255 elsewhere, as the window converts it.
+TEST_F(Cli, ByColourGivesTheDataOfTheExpectedIndices) {
+    const std::vector<std::vector<Rgb>> picture = {{kBlack, kDark, kLight}, {kRed, kWhite, kBlack}};
+    WriteFile(Path("rgb.png"), RgbPng(picture));
+    WriteFile(Path("rgb16.png"), RgbPng(picture, 16));
+    struct Case {
+        std::vector<std::string> options;
+        std::string source;
+        std::vector<std::vector<std::uint8_t>> expected; // 0 lit, 255 unlit
+    };
+    const Case cases[] = {
+        {{"--threshold", "128"}, "rgb.png", {{0, 0, 255}, {0, 255, 0}}},
+        {{"--threshold", "101"}, "rgb.png", {{0, 0, 255}, {0, 255, 0}}},
+        {{"--threshold", "100"}, "rgb.png", {{0, 255, 255}, {0, 255, 0}}},
+        {{"--threshold", "77"}, "rgb.png", {{0, 255, 255}, {0, 255, 0}}},
+        {{"--threshold", "76"}, "rgb.png", {{0, 255, 255}, {255, 255, 0}}},
+        {{"--threshold", "255"}, "rgb.png", {{0, 0, 0}, {0, 255, 0}}},
+        {{"--threshold", "128"}, "rgb16.png", {{0, 0, 255}, {0, 255, 0}}},
+        {{"--dither", "none"}, "rgb.png", {{0, 0, 255}, {0, 255, 0}}},
+        {{"--threshold", "128", "--invert"}, "rgb.png", {{255, 255, 0}, {255, 0, 255}}},
+        {{"--threshold", "128", "--rotate", "90"}, "rgb.png", {{0, 0}, {255, 0}, {0, 255}}},
+        {{"--threshold", "128", "--rotate", "180"}, "rgb.png", {{0, 255, 0}, {255, 0, 0}}},
+        {{"--threshold", "128", "--rotate", "270"}, "rgb.png", {{255, 0}, {0, 255}, {0, 0}}},
+        {{"--threshold", "128", "--flip", "h"}, "rgb.png", {{255, 0, 0}, {0, 255, 0}}},
+        {{"--threshold", "128", "--flip", "v"}, "rgb.png", {{0, 255, 0}, {0, 0, 255}}},
+        {{"--threshold", "128", "--rotate", "90", "--flip", "v", "--invert"}, "rgb.png", {{0, 255}, {255, 0}, {255, 255}}},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Path("expected.bmp"), MakeBmpFromRows(c.expected));
+        for (const Format format : {Format::C, Format::Binary}) {
+            std::vector<std::string> args = {"-m", "mono", "-f", std::string(RowOf(format).cliName), "-o",
+                                             Path("out.lcm")};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.push_back(Path(c.source));
+            const Finished o = Run(args);
+            const std::string what = ::testing::PrintToString(c.options) + " " + c.source;
+            EXPECT_EQ(o.status, 0) << what << ": " << o.err;
+            EXPECT_EQ(o.err, "") << what;
+            EXPECT_EQ(ReadFile(Path("out.lcm")), WindowOutput(Path("expected.bmp"), Module::Mono, format)) << what;
+        }
+    }
+}
+
+// An indexed source without conversion by colour keeps its own indices through the edits; by colour, its table's
+// colours count and not the indices. The writer's table gives index i the colour (i, 2i, 3i), each modulo 256.
+TEST_F(Cli, IndexedSourcesThroughTheEdits) {
+    // Lumas: 100 -> 152, 10 -> 18, 255 -> 254, 0 -> 0, 7 -> 13, 120 -> 189.
+    WriteFile(Path("indexed.bmp"), MakeBmpFromRows({{100, 10, 255}, {0, 7, 120}}));
+    struct Case {
+        std::vector<std::string> options;
+        std::string module;
+        std::vector<std::vector<std::uint8_t>> expected;
+    };
+    const Case cases[] = {
+        {{"--rotate", "90"}, "color", {{0, 100}, {7, 10}, {120, 255}}},
+        {{"--flip", "h"}, "color", {{255, 10, 100}, {120, 7, 0}}},
+        {{"--invert"}, "mono", {{255, 255, 0}, {255, 255, 255}}},
+        {{"--threshold", "128"}, "mono", {{255, 0, 255}, {0, 0, 255}}},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Path("expected.bmp"), MakeBmpFromRows(c.expected));
+        std::vector<std::string> args = {"-m", c.module, "-f", "bin", "-o", Path("out.lcm")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(Path("indexed.bmp"));
+        const Finished o = Run(args);
+        const std::string what = ::testing::PrintToString(c.options);
+        EXPECT_EQ(o.status, 0) << what << ": " << o.err;
+        EXPECT_EQ(ReadFile(Path("out.lcm")), WindowOutput(Path("expected.bmp"), *ModuleNamed(c.module), Format::Binary))
+            << what;
+    }
+}
+
+// A fit brings a picture larger than the module's limit within it; the limit holds after the edits.
+TEST_F(Cli, TheSizeLimitHoldsAfterTheEdits) {
+    WriteFile(Path("wide.png"), RgbPng({std::vector<Rgb>(640, kBlack), std::vector<Rgb>(640, kBlack)}));
+    const Finished refused = Run({"-m", "mono", "--threshold", "128", "-o", Path("out.lcm"), Path("wide.png")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, Path("wide.png") + ": 圖形大小超過 320 x 200!!\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("out.lcm")));
+
+    const Finished fitted =
+        Run({"-m", "mono", "-f", "c", "--threshold", "128", "--fit", "320x200", "-o", Path("out.lcm"), Path("wide.png")});
+    EXPECT_EQ(fitted.status, 0) << fitted.err;
+    const std::string text = Text(ReadFile(Path("out.lcm")));
+    EXPECT_NE(text.find("/* 320 x 1 */"), std::string::npos) << text.substr(0, 80);
+
+    WriteFile(Path("tall.bmp"), MakeBmpFromRows(std::vector<std::vector<std::uint8_t>>(320, {1, 2})));
+    const Finished turned = Run({"-m", "color", "-f", "bin", "--rotate", "90", "-o", Path("out.lcm"), Path("tall.bmp")});
+    EXPECT_EQ(turned.status, 0) << turned.err;
+    std::vector<std::uint8_t> expected(320, 1);
+    expected.resize(640, 2);
+    EXPECT_EQ(ReadFile(Path("out.lcm")), expected);
+}
+
+TEST_F(Cli, PaletteGivesTheNearestColoursIndex) {
+    WriteFile(Path("rgb.png"), RgbPng({{kBlack, kDark, kLight}, {kRed, kWhite, {250, 10, 10}}}));
+    WriteFile(Path("colours.gpl"), Bytes("GIMP Palette\nName: test\n#\n255 255 255 white\n0 0 0 black\n"
+                                         "240 0 0 red\n"));
+    const Finished o = Run({"-m", "color", "-f", "bin", "--palette", Path("colours.gpl"), "-o", Path("out.lcm"),
+                            Path("rgb.png")});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadFile(Path("out.lcm")), (std::vector<std::uint8_t>{1, 1, 0, 2, 0, 2}));
+
+    WriteFile(Path("broken.gpl"), Bytes("GIMP Palette\n0 0 0\n1 2\n"));
+    const Finished broken = Run({"-m", "color", "--palette", Path("broken.gpl"), "-o", Path("none.lcm"),
+                                 Path("rgb.png")});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err.rfind(Path("broken.gpl") + ": line 3", 0), 0u) << broken.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("none.lcm")));
+
+    const Finished missing = Run({"-m", "color", "--palette", Path("absent.gpl"), "-o", Path("none.lcm"),
+                                  Path("rgb.png")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.rfind(Path("absent.gpl") + ": ", 0), 0u) << missing.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("none.lcm")));
+}
+
+// Without the options a truecolour source keeps the 256-colour message, and one more line says what to do.
+TEST_F(Cli, TruecolourWithoutOptionsIsRefusedWithAHint) {
+    WriteFile(Path("rgb.png"), RgbPng({{kBlack, kWhite}}));
+    const std::string expected = Path("rgb.png") + ": 請使用 256 色 Bitmap 圖形檔!!\n" + Path("rgb.png") +
+                                 ": hint: convert it by colour with --threshold or --dither (mono module) or "
+                                 "--palette (color module)\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-m", "mono"}, {"-m", "color"}, {"-m", "mono", "--rotate", "90"}}) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"-o", Path("out.lcm"), Path("rgb.png")});
+        const Finished o = Run(all);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, expected) << ::testing::PrintToString(args);
+        EXPECT_FALSE(std::filesystem::exists(Path("out.lcm")));
+    }
+    const Finished preview = Run({"preview", "-o", Path("p.png"), Path("rgb.png")});
+    EXPECT_EQ(preview.status, 1);
+    EXPECT_EQ(preview.err, expected);
+}
+
+TEST_F(Cli, ColourOptionsThatDoNotFitTheModuleAreUsageErrors) {
+    WriteFile(Path("rgb.png"), RgbPng({{kBlack, kWhite}}));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-m", "color", "--threshold", "100"},
+                                                 {"-m", "color", "--invert"},
+                                                 {"-m", "color", "--dither", "atkinson", "--palette", "p.gpl"},
+                                                 {"-m", "color", "--dither", "floyd-steinberg"},
+                                                 {"-m", "mono", "--palette", "p.gpl"},
+                                                 {"-m", "mono", "--transparent-index", "3"},
+                                                 {"--threshold", "0"},
+                                                 {"--threshold", "256"},
+                                                 {"--dither", "random"},
+                                                 {"--rotate", "45"},
+                                                 {"--flip", "d"},
+                                                 {"--fit", "0x10"},
+                                                 {"--fit", "10"},
+                                                 {"--fit", "8193x1"}}) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"-o", Path("out.lcm"), Path("rgb.png")});
+        const Finished o = Run(all);
+        EXPECT_EQ(o.status, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(o.err.find("usage: "), std::string::npos) << ::testing::PrintToString(args);
+        EXPECT_FALSE(std::filesystem::exists(Path("out.lcm")));
+    }
+}
+
+// The preview draws what the conversion by colour gives.
+TEST_F(Cli, PreviewByColour) {
+    WriteFile(Path("rgb.png"), RgbPng({{kBlack, kWhite}}));
+    WriteFile(Path("expected.bmp"), MakeBmpFromRows({{0, 255}}));
+    const Finished o = Run({"preview", "-m", "mono", "--threshold", "128", "-o", Path("by-colour.png"), Path("rgb.png")});
+    EXPECT_EQ(o.status, 0) << o.err;
+    const Finished same = Run({"preview", "-m", "mono", "-o", Path("indexed.png"), Path("expected.bmp")});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(ReadFile(Path("by-colour.png")), ReadFile(Path("indexed.png")));
+}
+
+// ---- in builds: names, checks, dependency files, reruns ----
+
+TEST_F(Cli, NameReplacesPicInBothListingsAndNothingElse) {
+    WriteFile(Path("pic.bmp"), MakeBmp(Picture(17, 3)));
+    for (const Format format : {Format::C, Format::Asm, Format::Binary}) {
+        MemoryTarget named;
+        Stores stores;
+        const auto loaded = LoadPictureFile(Path("pic.bmp"), stores.pixels);
+        const ModuleView data = LayOut(loaded.picture, Module::Colour, stores.data);
+        RowOf(format).write(data, named, "logo_2");
+        const Finished o = Run({"-f", std::string(RowOf(format).cliName), "-n", "logo_2", "-o", Path("out"),
+                                Path("pic.bmp")});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(ReadFile(Path("out")), named.Bytes());
+        // Everything but the name is what the default gives.
+        std::string plain = Text(WindowOutput(Path("pic.bmp"), Module::Colour, format));
+        if (format != Format::Binary) {
+            plain.replace(plain.find("PIC"), 3, "logo_2");
+        }
+        EXPECT_EQ(Text(ReadFile(Path("out"))), plain);
+    }
+    Run({"-f", "asm", "-n", "logo_2", "-o", Path("out.asm"), Path("pic.bmp")});
+    EXPECT_EQ(Text(ReadFile(Path("out.asm"))).rfind("logo_2    ; 17 x 3 (size: 51) \r\n", 0), 0u);
+    Run({"-f", "c", "-n", "logo_2", "-o", Path("out.c"), Path("pic.bmp")});
+    EXPECT_EQ(Text(ReadFile(Path("out.c"))).rfind("const unsigned char logo_2[51]={ /* 17 x 3 */ \r\n", 0), 0u);
+}
+
+TEST_F(Cli, NameThatIsNoIdentifierIsAUsageError) {
+    WriteFile(Path("pic.bmp"), MakeBmp(Picture(4, 2)));
+    for (const std::string& name : {std::string(""), std::string("2logo"), std::string("lo-go"), std::string("int"),
+                                    std::string("a b"), std::string("名字"), std::string(64, 'a')}) {
+        const Finished o = Run({"-n", name, "-o", Path("out.c"), Path("pic.bmp")});
+        EXPECT_EQ(o.status, 2) << name;
+        EXPECT_NE(o.err.find("usage: "), std::string::npos) << name;
+        EXPECT_FALSE(std::filesystem::exists(Path("out.c"))) << name;
+    }
+    EXPECT_EQ(Run({"-n", std::string(63, 'a'), "-o", Path("out.c"), Path("pic.bmp")}).status, 0);
+}
+
+TEST_F(Cli, CheckComparesAndWritesNothing) {
+    WriteFile(Path("a.bmp"), MakeBmp(Picture(5, 3)));
+    WriteFile(Path("b.bmp"), MakeBmp(Picture(6, 3)));
+    ASSERT_EQ(Run({Path("a.bmp"), Path("b.bmp")}).status, 0);
+    const auto before = Listing(dir);
+
+    const Finished same = Run({"--check", Path("a.bmp"), Path("b.bmp")});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.err, "");
+
+    WriteFile(Path("b.lcm"), Bytes("stale"));
+    std::filesystem::remove(Path("a.lcm"));
+    const Finished stale = Run({"--check", Path("a.bmp"), Path("b.bmp")});
+    EXPECT_EQ(stale.status, 1);
+    EXPECT_EQ(stale.err, Path("a.lcm") + ": would change\n" + Path("b.lcm") + ": would change\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("a.lcm")));
+    EXPECT_EQ(ReadFile(Path("b.lcm")), Bytes("stale"));
+
+    // Another name or format is another output.
+    ASSERT_EQ(Run({"-o", Path("a.lcm"), Path("a.bmp")}).status, 0);
+    EXPECT_EQ(Run({"--check", "-n", "other", "-o", Path("a.lcm"), Path("a.bmp")}).status, 1);
+    EXPECT_EQ(Run({"--check", "-f", "asm", "-o", Path("a.lcm"), Path("a.bmp")}).status, 1);
+    EXPECT_EQ(Run({"--check", "-o", Path("a.lcm"), Path("a.bmp")}).status, 0);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--check", "-o", "-", Path("a.bmp")},
+          {"--check", "--preview", Path("p.png"), Path("a.bmp")},
+          {"--check", "--depfile", Path("a.d"), Path("a.bmp")}}) {
+        const Finished o = Run(args);
+        EXPECT_EQ(o.status, 2) << ::testing::PrintToString(args);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("p.png")));
+    EXPECT_FALSE(std::filesystem::exists(Path("a.d")));
+}
+
+TEST_F(Cli, RerunWithTheSameBytesLeavesTheTargetAlone) {
+    WriteFile(Path("pic.bmp"), MakeBmp(Picture(9, 4)));
+    ASSERT_EQ(Run({"-o", Path("out.c"), "--depfile", Path("out.d"), Path("pic.bmp")}).status, 0);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(Path("out.c"), old);
+    std::filesystem::last_write_time(Path("out.d"), old);
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("out.c").c_str(), &info), 0);
+    const ino_t inode = info.st_ino;
+
+    ASSERT_EQ(Run({"-o", Path("out.c"), "--depfile", Path("out.d"), Path("pic.bmp")}).status, 0);
+    EXPECT_EQ(std::filesystem::last_write_time(Path("out.c")), old);
+    EXPECT_EQ(std::filesystem::last_write_time(Path("out.d")), old);
+    ASSERT_EQ(::stat(Path("out.c").c_str(), &info), 0);
+    EXPECT_EQ(info.st_ino, inode);
+
+    // Other bytes are written, as ever.
+    ASSERT_EQ(Run({"-o", Path("out.c"), "-n", "other", Path("pic.bmp")}).status, 0);
+    EXPECT_NE(std::filesystem::last_write_time(Path("out.c")), old);
+    EXPECT_NE(Text(ReadFile(Path("out.c"))).find("other["), std::string::npos);
+}
+
+TEST_F(Cli, DepfileNamesTheTargetAndEveryFileReadEscaped) {
+    struct Case {
+        std::string source;
+        std::string target;
+        std::string escapedSource;
+        std::string escapedTarget;
+    };
+    const Case cases[] = {
+        {"plain.bmp", "plain.c", "plain.bmp", "plain.c"},
+        {"with space.bmp", "out #1.c", "with\\ space.bmp", "out\\ \\#1.c"},
+        {"cost$.bmp", "a\\ b.c", "cost$$.bmp", "a\\\\\\ b.c"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Path(c.source), MakeBmp(Picture(3, 2)));
+        const Finished o = Run({"-o", Path(c.target), "--depfile", Path("out.d"), Path(c.source)});
+        EXPECT_EQ(o.status, 0) << o.err;
+        const std::string folder = dir.string() + "/";
+        EXPECT_EQ(Text(ReadFile(Path("out.d"))), folder + c.escapedTarget + ": " + folder + c.escapedSource + "\n")
+            << c.source;
+    }
+    // With a palette, the palette is read too.
+    WriteFile(Path("colours.gpl"), Bytes("GIMP Palette\n0 0 0\n255 255 255\n"));
+    WriteFile(Path("rgb.png"), RgbPng({{kBlack, kWhite}}));
+    const Finished o = Run({"--palette", Path("colours.gpl"), "-o", Path("rgb.c"), "--depfile", Path("rgb.d"),
+                            Path("rgb.png")});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Text(ReadFile(Path("rgb.d"))), Path("rgb.c") + ": " + Path("rgb.png") + " " + Path("colours.gpl") + "\n");
+
+    WriteFile(Path("line\nend.bmp"), MakeBmp(Picture(3, 2)));
+    const Finished broken = Run({"-o", Path("x.c"), "--depfile", Path("x.d"), Path("line\nend.bmp")});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("cannot name a path that holds a line end"), std::string::npos) << broken.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("x.d")));
+    EXPECT_FALSE(std::filesystem::exists(Path("x.c")));
+    EXPECT_EQ(Run({"--depfile", Path("y.d"), Path("a.bmp"), Path("b.bmp")}).status, 2);
+    EXPECT_EQ(Run({"--depfile", Path("y.d"), "-o", "-", Path("plain.bmp")}).status, 2);
 }
 
 } // namespace
