@@ -1,0 +1,178 @@
+# The images.* tests, run with cmake -P (see tests/CMakeLists.txt): a project that converts its pictures with
+# dotforge_add_images, configured and built against a staged install of this build (or through FetchContent of
+# the repository), and held to what the function promises: the right bytes, a build after an unchanged build
+# doing nothing, a touched picture converted again without rebuilding what uses it, a changed picture or palette
+# rebuilding exactly what depends on it, the check test failing on a stale copy, two pictures of one name refused.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(setting DOTFORGE_BUILD_DIR DOTFORGE_SOURCE_DIR DOTFORGE_WORK_DIR DOTFORGE_GENERATOR DOTFORGE_MODE)
+    if("${${setting}}" STREQUAL "")
+        message(FATAL_ERROR "run.cmake needs -D${setting}=...")
+    endif()
+endforeach()
+
+set(work ${DOTFORGE_WORK_DIR})
+set(prefix ${work}/prefix)
+set(pictures ${work}/pictures)
+set(build ${work}/build)
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${pictures}/sub ${pictures}/committed)
+
+function(run_step what)
+    message(STATUS "${what}")
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
+    if(NOT status STREQUAL "0")
+        message(FATAL_ERROR "${what} failed: ${status}")
+    endif()
+endfunction()
+
+run_step("Staging the install in ${prefix}" ${CMAKE_COMMAND} --install ${DOTFORGE_BUILD_DIR} --prefix ${prefix})
+set(cli ${prefix}/bin/dotforge-cli)
+
+# The pictures, made by decoding listings: WIDTH x HEIGHT values from FIRST up by STEP, modulo 256.
+function(make_picture path width height first step)
+    math(EXPR count "${width} * ${height}")
+    set(values "")
+    set(value ${first})
+    foreach(i RANGE 1 ${count})
+        math(EXPR value "(${value} + ${step}) % 256")
+        string(APPEND values "${value},")
+    endforeach()
+    file(WRITE ${work}/listing.c "const unsigned char P[${count}]={ /* ${width} x ${height} */\n${values}};\n")
+    run_step("Making ${path}" ${cli} decode -m color -o ${path} ${work}/listing.c)
+endfunction()
+make_picture(${pictures}/logo.bmp 16 8 0 37)
+make_picture(${pictures}/2nd-icon.bmp 8 8 5 101)
+make_picture(${pictures}/sub/tile.png 4 4 9 17)
+make_picture(${pictures}/sub/logo.png 4 2 1 1)
+file(WRITE ${pictures}/colours.gpl "GIMP Palette\n0 0 0\n255 255 255\n")
+
+# Builds, and returns the build's output in `out`.
+function(build_consumer out)
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} RESULT_VARIABLE status OUTPUT_VARIABLE log
+        ERROR_VARIABLE log)
+    if(NOT status STREQUAL "0")
+        message(FATAL_ERROR "Building the consumer failed:\n${log}")
+    endif()
+    set(${out} "${log}" PARENT_SCOPE)
+endfunction()
+
+function(expect_in log what)
+    if(NOT log MATCHES "${what}")
+        message(FATAL_ERROR "The build should have done '${what}', but its output was:\n${log}")
+    endif()
+endfunction()
+function(expect_not_in log what)
+    if(log MATCHES "${what}")
+        message(FATAL_ERROR "The build should not have done '${what}', but its output was:\n${log}")
+    endif()
+endfunction()
+
+# What the program gives for a picture on its own.
+function(expect_same_as_cli generated)
+    execute_process(COMMAND ${cli} ${ARGN} -o ${work}/expected RESULT_VARIABLE status)
+    file(SHA256 ${work}/expected want)
+    file(SHA256 ${generated} got)
+    if(NOT status STREQUAL "0" OR NOT want STREQUAL got)
+        message(FATAL_ERROR "${generated} is not what dotforge-cli ${ARGN} writes")
+    endif()
+endfunction()
+
+set(configure_args -S ${CMAKE_CURRENT_LIST_DIR}/consumer -G ${DOTFORGE_GENERATOR} -DPICTURES=${pictures}
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+if(DOTFORGE_MODE STREQUAL "fetch")
+    # Through FetchContent of the repository, with no installed copy to find: the CLI is built in the project.
+    list(APPEND configure_args -DDOTFORGE_FETCH_FROM=${DOTFORGE_SOURCE_DIR})
+elseif(DOTFORGE_MODE STREQUAL "fetch-installed")
+    # Through FetchContent, but an installed copy is there: it wins, and nothing of the repository is built.
+    list(APPEND configure_args -DDOTFORGE_FETCH_FROM=${DOTFORGE_SOURCE_DIR} -DCMAKE_PREFIX_PATH=${prefix})
+elseif(DOTFORGE_MODE STREQUAL "cross")
+    # Cross-compiling: the function must run the host's dotforge-cli (here a copy of the installed one, found on
+    # the program path) rather than the package's, which would be built for the target.
+    file(COPY ${cli} DESTINATION ${work}/host-bin)
+    file(WRITE ${work}/toolchain.cmake "set(CMAKE_SYSTEM_NAME Linux)\nset(CMAKE_SYSTEM_PROCESSOR ${CMAKE_HOST_SYSTEM_PROCESSOR})\n")
+    list(APPEND configure_args -DCMAKE_TOOLCHAIN_FILE=${work}/toolchain.cmake -DCMAKE_PREFIX_PATH=${prefix}
+        -DCMAKE_PROGRAM_PATH=${work}/host-bin)
+else()
+    list(APPEND configure_args -DCMAKE_PREFIX_PATH=${prefix})
+endif()
+run_step("Configuring the consumer (${DOTFORGE_GENERATOR}, ${DOTFORGE_MODE})" ${CMAKE_COMMAND} ${configure_args} -B ${build})
+
+build_consumer(log)
+expect_in("${log}" "Converting ${pictures}/logo.bmp")
+if(DOTFORGE_MODE STREQUAL "fetch")
+    expect_in("${log}" "dotforge-cli")
+elseif(DOTFORGE_MODE STREQUAL "fetch-installed")
+    expect_not_in("${log}" "dotforge-cli")
+endif()
+set(show ${build}/dotforge/show)
+expect_same_as_cli(${show}/logo.h -m mono -f c -n logo --invert ${pictures}/logo.bmp)
+expect_same_as_cli(${show}/_2nd_icon.h -m mono -f c -n _2nd_icon --invert ${pictures}/2nd-icon.bmp)
+expect_same_as_cli(${build}/raw/logo.bin -f bin -n logo ${pictures}/logo.bmp)
+expect_same_as_cli(${build}/raw/tile.bin -f bin --palette ${pictures}/colours.gpl ${pictures}/sub/tile.png)
+execute_process(COMMAND ${build}/show OUTPUT_VARIABLE shown RESULT_VARIABLE status)
+if(NOT status STREQUAL "0" OR NOT shown STREQUAL "logo 16 icon 8\n")
+    message(FATAL_ERROR "The consumer printed '${shown}' (${status})")
+endif()
+
+if(DOTFORGE_MODE STREQUAL "cross")
+    file(GLOB scripts ${build}/dotforge-work/show/*.cmake)
+    list(GET scripts 0 script)
+    file(READ ${script} text)
+    expect_in("${text}" "${work}/host-bin/dotforge-cli")
+endif()
+
+# Nothing to do after a build.
+build_consumer(log)
+expect_not_in("${log}" "Converting")
+expect_not_in("${log}" "Building C object")
+expect_not_in("${log}" "Linking")
+
+# A picture touched but not changed: converted again, its file left alone, nothing rebuilt; then nothing again.
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+file(TOUCH ${pictures}/logo.bmp)
+build_consumer(log)
+expect_in("${log}" "Converting ${pictures}/logo.bmp")
+expect_not_in("${log}" "2nd-icon")
+expect_not_in("${log}" "Building C object")
+expect_not_in("${log}" "Linking")
+build_consumer(log)
+expect_not_in("${log}" "Converting")
+
+# A picture changed: it alone converted, and what includes it rebuilt.
+make_picture(${pictures}/2nd-icon.bmp 8 8 7 3)
+build_consumer(log)
+expect_in("${log}" "Converting ${pictures}/2nd-icon.bmp")
+expect_not_in("${log}" "logo.bmp")
+expect_in("${log}" "Building C object.*main.c")
+expect_same_as_cli(${show}/_2nd_icon.h -m mono -f c -n _2nd_icon --invert ${pictures}/2nd-icon.bmp)
+
+# The palette changed: only the picture that reads it, found through the depfile.
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+file(WRITE ${pictures}/colours.gpl "GIMP Palette\n255 255 255\n0 0 0\n")
+build_consumer(log)
+expect_in("${log}" "Converting ${pictures}/sub/tile.png")
+expect_not_in("${log}" "logo.bmp")
+expect_same_as_cli(${build}/raw/tile.bin -f bin --palette ${pictures}/colours.gpl ${pictures}/sub/tile.png)
+
+# The check test: passes against up-to-date copies, fails on a stale one.
+file(COPY ${show}/logo.h ${show}/_2nd_icon.h DESTINATION ${pictures}/committed)
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${build} -R "^dotforge\\.check\\." --output-on-failure
+    RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT status STREQUAL "0" OR NOT log MATCHES "0 tests failed out of 2")
+    message(FATAL_ERROR "The check tests should pass against fresh copies:\n${log}")
+endif()
+file(APPEND ${pictures}/committed/logo.h " ")
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${build} -R "^dotforge\\.check\\." --output-on-failure
+    RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(status STREQUAL "0" OR NOT log MATCHES "committed/logo.h: would change")
+    message(FATAL_ERROR "The check test should fail on a stale copy:\n${log}")
+endif()
+
+# Two pictures of one name in one folder: refused when the project is configured.
+execute_process(COMMAND ${CMAKE_COMMAND} ${configure_args} -B ${work}/clash -DCLASH=ON
+    RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(status STREQUAL "0" OR NOT log MATCHES "both give the name logo")
+    message(FATAL_ERROR "Two pictures named logo should be refused at configure time:\n${log}")
+endif()
+message(STATUS "All held")
