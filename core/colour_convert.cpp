@@ -80,10 +80,10 @@ public:
             for (int i = 0; i < kernel.count; ++i) {
                 const Share& share = kernel.shares[static_cast<std::size_t>(i)];
                 const bool last = i == kernel.count - 1;
-                const int part = kernel.conserves && last ? error[c] - handedOn
+                const int portion = kernel.conserves && last ? error[c] - handedOn
                                                           : error[c] * share.weight / kernel.divisor;
-                handedOn += part;
-                At(x + share.dx, share.dy)[c] += part;
+                handedOn += portion;
+                At(x + share.dx, share.dy)[c] += portion;
             }
         }
     }
@@ -165,7 +165,7 @@ void DiffuseMono(const ColourImage& image, int threshold, const Kernel& kernel, 
 // The nearest palette colour by squared RGB distance, ties to the lowest index. The colours are sorted along the
 // channel in which they spread widest; the search starts where the wanted colour would stand in that order and
 // walks outwards both ways, each way stopping once the distance along that channel alone exceeds the best found.
-// Against 256 colours that looks at a small part of the palette for most colours.
+// For a palette spread over the whole cube, most searches stop long before they have seen every colour.
 class NearestColour {
 public:
     explicit NearestColour(const ColourTable& palette) {

@@ -84,7 +84,7 @@ TEST(Luma, WeighsTheChannelsAndRoundsHalfUp) {
         {{1, 0, 0, 255}, 0},      // 799 rounds down
         {{2, 0, 0, 255}, 1},      // 1098
         {{0, 0, 5, 255}, 1},      // 570 + 500 = 1070
-        {{0, 0, 4, 0}, 0},        // 456 + 500; alpha plays no part
+        {{0, 0, 4, 0}, 0},        // 456 + 500; alpha does not count
         {{10, 20, 30, 255}, 18},  // 2990 + 11740 + 3420 + 500 = 18650
     };
     for (const Case& c : cases) {
@@ -176,6 +176,15 @@ TEST_F(ColourConvert, FloydSteinbergHandsOnTheErrorAsSixteenths) {
     const Picture picture = Mono(image, Dither::FloydSteinberg);
     EXPECT_EQ(std::vector<std::uint8_t>(picture.indices.begin(), picture.indices.end()),
               (std::vector<std::uint8_t>{0, 255, 0, 0, 255, 0}));
+
+    // No error is lost to truncation: grey 15 hands on 6, 2 and 4 (7, 3 and 5 sixteenths, truncated) and the
+    // remaining 3 below right, not 15 / 16 = 0. With its two other neighbours transparent, that pixel gets only
+    // those 3: 125 becomes 128, unlit.
+    const Rgba clear{0, 0, 0, 0};
+    const ColourImage corner{2, 2, {Grey(15), clear, clear, Grey(125)}};
+    const Picture remainder = Mono(corner, Dither::FloydSteinberg);
+    EXPECT_EQ(std::vector<std::uint8_t>(remainder.indices.begin(), remainder.indices.end()),
+              (std::vector<std::uint8_t>{0, 255, 255, 255}));
 }
 
 TEST_F(ColourConvert, ErrorDiffusionAndOrderedDitherKeepTheTone) {
