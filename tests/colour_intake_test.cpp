@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/intake.h"
 #include "support/bmp_writer.h"
+#include "support/invariants.h"
 #include "support/png_writer.h"
 #include "support/test_support.h"
 
@@ -829,6 +830,62 @@ TEST(ColourOfIndexed, IsTheTablesColourOfEachIndex) {
         }
         EXPECT_EQ(past, 256 - 40) << name;
     }
+}
+
+// ---- The fuzz target's checks --------------------------------------------------------------------------------
+
+// They hold on the BMP forms read here, whatever the indexed intake makes of them (the intake's checks take BMP
+// files only; PNG has a fuzz target of its own).
+TEST(ColourCheck, HoldsOnEveryForm) {
+    for (const auto& file : {SixRle8(), SixRle4(124), Bitfields40(), Wide24(5, 3), SixIndexed(12, false, 4),
+                             SixIndexed(40, true, 8), SixIndexed(124, false, 1), Runs8(4, 2, {4, 1})}) {
+        EXPECT_EQ(CheckIntake(file), "");
+    }
+}
+
+// And they fail on an outcome that breaks them.
+TEST(ColourCheck, FindsWrongColoursSizesAndEnds) {
+    BmpLayout layout = MakeLayout(40, false, 4, 3, 8);
+    const auto file = MakeBmp(layout); // indices past the table of 8 too
+    SpanSource indexedSource(file);
+    const checks::IntakeOutcome indexed = checks::RunIntake(indexedSource);
+    SpanSource colourSource(file);
+    const checks::ColourOutcome right = checks::RunColourIntake(colourSource);
+    ASSERT_EQ(checks::CheckColourOutcome(file, indexed, right), "");
+
+    using End = checks::IntakeOutcome::End;
+    const std::vector<std::pair<std::string, std::function<void(checks::ColourOutcome&)>>> breaks = {
+        {"a colour not the table's", [](checks::ColourOutcome& o) { o.pixels[5].green ^= 1; }},
+        {"a colour past the table not black", [](checks::ColourOutcome& o) { o.pixels[11].red = 1; }},
+        {"an alpha below 255", [](checks::ColourOutcome& o) { o.pixels[0].alpha = 254; }},
+        {"a pixel missing", [](checks::ColourOutcome& o) { o.pixels.pop_back(); }},
+        {"another width", [](checks::ColourOutcome& o) { o.width = 3; }},
+        {"refused", [](checks::ColourOutcome& o) {
+             o.end = End::Refused;
+             o.refusal = Outcome::NotEightBit;
+             o.pixels.clear();
+         }},
+        {"failed", [](checks::ColourOutcome& o) {
+             o.end = End::Failed;
+             o.failure = "Stream read error";
+         }}};
+    for (const auto& [name, change] : breaks) {
+        checks::ColourOutcome broken = right;
+        change(broken);
+        EXPECT_NE(checks::CheckColourOutcome(file, indexed, broken), "") << name;
+    }
+
+    // Outcomes of their own that no indexed picture stands behind.
+    const checks::IntakeOutcome none;
+    checks::ColourOutcome outcome;
+    outcome.failure = "Out of memory";
+    EXPECT_NE(checks::CheckColourOutcome(file, none, outcome), "") << "an unknown failure";
+    outcome = {End::Refused, Outcome::TooLarge, "", 8192, 2048, {}};
+    EXPECT_NE(checks::CheckColourOutcome(file, none, outcome), "") << "too large within the limits";
+    outcome = {End::Accepted, Outcome::Converted, "", 8193, 0, {}};
+    EXPECT_NE(checks::CheckColourOutcome(file, none, outcome), "") << "accepted past the limits";
+    outcome = {End::Refused, Outcome::TargetOpenFailed, "", 1, 1, {}};
+    EXPECT_NE(checks::CheckColourOutcome(file, none, outcome), "") << "an outcome that is no refusal";
 }
 
 // ---- Through a file ------------------------------------------------------------------------------------------
