@@ -1,31 +1,17 @@
 #include "core/png.h"
 
-#include "core/errors.h"
-
-#include <png.h>
+#include "core/png_read.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstring>
-#include <new>
 
 namespace dotforge {
 
 namespace {
 
-enum class Failure { None, Truncated, Damaged };
-
-// Everything one decode needs, reached from libpng's callbacks through the struct's pointers. The rows are
-// decoded into `scratch` first and copied into the caller's store only once the whole file has been read, so
-// that a file that fails on its last byte leaves the store as it was.
+// What one decode found. The rows are decoded into `scratch` first and copied into the caller's store only once
+// the whole file has been read, so that a file that fails on its last byte leaves the store as it was.
 struct Decoder {
-    explicit Decoder(ByteSource& from) : source(from) {}
-
-    ByteSource& source;
-    std::uint64_t offset = 0;
-    Failure failure = Failure::None;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
     bool accepted = false; // palette or 8-bit grey
     bool palette = false;
     std::int32_t width = 0;
@@ -34,64 +20,9 @@ struct Decoder {
     std::uint8_t scratch[kBufferSize];
 };
 
-// libpng's errors may not unwind as C++ exceptions through its C frames: note the kind and jump back to the
-// setjmp in Decode, which returns normally; LoadPng throws only after that.
-[[noreturn]] void OnError(png_structp png, png_const_charp) {
-    auto& decoder = *static_cast<Decoder*>(png_get_error_ptr(png));
-    if (decoder.failure == Failure::None) {
-        decoder.failure = Failure::Damaged;
-    }
-    png_longjmp(png, 1);
-}
-
-// Warnings are about what libpng could read past; the user sees none of them.
-void OnWarning(png_structp, png_const_charp) {}
-
-// Bounded by the source: a read past its end is a file that ends too early, not a damaged one.
-void OnRead(png_structp png, png_bytep into, std::size_t length) {
-    auto& decoder = *static_cast<Decoder*>(png_get_io_ptr(png));
-    // The file reader serves at most its window at once; libpng asks for whole chunks of up to the
-    // chunk_malloc_max set below, so take them in pieces.
-    constexpr std::size_t kPiece = 4096;
-    try {
-        while (length > 0) {
-            const std::size_t piece = std::min(length, kPiece);
-            const auto bytes = decoder.source.Read(decoder.offset, piece);
-            std::memcpy(into, bytes.data(), piece);
-            decoder.offset += piece;
-            into += piece;
-            length -= piece;
-        }
-    } catch (const Exception&) {
-        decoder.failure = Failure::Truncated;
-    }
-    if (decoder.failure == Failure::Truncated) {
-        png_error(png, "Stream read error");
-    }
-}
-
-// Runs libpng from the signature to IEND. Nothing in this frame has a destructor, so the longjmp out of a
-// libpng error skips nothing; the outcome is in `decoder`. False when libpng failed.
-bool Decode(Decoder& decoder) {
-    if (setjmp(png_jmpbuf(decoder.png))) {
-        return false;
-    }
-    png_structp png = decoder.png;
-    png_infop info = decoder.info;
-    png_set_read_fn(png, &decoder, OnRead);
-    // A picture beyond 320 x 200 is refused by its header below, before a row is allocated; letting every size
-    // the format can state through keeps that refusal the same for all of them, where libpng's own limit would
-    // call a merely large header invalid.
-    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    // Ancillary chunks (text, ICC profiles) are skipped or read into libpng's memory: keep that small.
-    png_set_chunk_malloc_max(png, 64 * 1024);
-    png_set_chunk_cache_max(png, 128);
-    // A picture that is damaged anywhere is refused as a whole, never converted from what libpng patched up:
-    // a CRC mismatch in any chunk, and the errors libpng would otherwise let pass (compressed data beyond
-    // the last row).
-    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
-    png_set_benign_errors(png, 0);
-
+// From the signature to IEND, under PngRead's error handling: nothing in this frame has a destructor.
+void Decode(png_structp png, png_infop info, void* context) {
+    Decoder& decoder = *static_cast<Decoder*>(context);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -103,7 +34,7 @@ bool Decode(Decoder& decoder) {
     decoder.height = static_cast<std::int32_t>(height);
     if (!decoder.accepted || width > static_cast<png_uint_32>(kMaxWidth) ||
         height > static_cast<png_uint_32>(kMaxHeight)) {
-        return true;
+        return;
     }
 
     // One index a byte, as stored: no palette expansion, no gamma, and the passes of an interlaced picture
@@ -140,26 +71,7 @@ bool Decode(Decoder& decoder) {
     // The rest of the file up to IEND: compressed data beyond the last row, a damaged chunk after the pixels
     // and a file that ends before IEND fail here.
     png_read_end(png, nullptr);
-    return true;
 }
-
-// Owns libpng's two structs for one decode.
-class PngStructs {
-public:
-    explicit PngStructs(Decoder& decoder) : decoder_(decoder) {
-        decoder.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder, OnError, OnWarning);
-        if (decoder.png != nullptr) {
-            decoder.info = png_create_info_struct(decoder.png);
-        }
-    }
-    ~PngStructs() { png_destroy_read_struct(&decoder_.png, decoder_.info ? &decoder_.info : nullptr, nullptr); }
-    PngStructs(const PngStructs&) = delete;
-    PngStructs& operator=(const PngStructs&) = delete;
-    bool Ready() const { return decoder_.png != nullptr && decoder_.info != nullptr; }
-
-private:
-    Decoder& decoder_;
-};
 
 } // namespace
 
@@ -173,20 +85,9 @@ bool StartsWithPngSignature(ByteSource& source) {
 
 LoadResult LoadPng(ByteSource& source, PictureStore pixels) {
     // On the stack, like the file reader's window: the scratch rows cost no allocation per picture.
-    Decoder decoder(source);
+    Decoder decoder;
     LoadResult result;
-    {
-        PngStructs structs(decoder);
-        if (!structs.Ready()) {
-            throw std::bad_alloc();
-        }
-        if (!Decode(decoder)) {
-            if (decoder.failure == Failure::Truncated) {
-                throw EReadError();
-            }
-            throw EInvalidGraphic();
-        }
-    }
+    PngRead(source).Run(Decode, &decoder);
     Picture& picture = result.picture;
     if (!decoder.accepted) {
         result.refusal = Outcome::NotEightBit;

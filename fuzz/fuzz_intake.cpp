@@ -1,4 +1,5 @@
-// Fuzz target: the BMP reader and the intake on arbitrary bytes, from memory and through the file reader.
+// Fuzz target: the BMP reader, the intake and the intake in colour on arbitrary bytes, from memory and through the
+// file reader.
 #include "support/invariants.h"
 
 #include <cstdio>

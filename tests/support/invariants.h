@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/byte_source.h"
+#include "core/colour_image.h"
 #include "core/convert.h"
 #include "core/errors.h"
 #include "core/intake.h"
@@ -263,9 +264,9 @@ inline std::string CheckIntakeOutcome(std::span<const std::uint8_t> file, const 
     return {};
 }
 
-// The bytes as a file, through the reader that the command uses: an anonymous file in memory, so that no disk
-// is involved and nothing is left behind.
-inline std::optional<IntakeOutcome> RunIntakeFromFile(std::span<const std::uint8_t> file) {
+// The bytes as a file that the file reader opens by this path: an anonymous file in memory, so that no disk is
+// involved and nothing is left behind. Empty when it cannot be made.
+inline std::optional<std::string> AsFile(std::span<const std::uint8_t> file) {
     static const int fd = memfd_create("dotforge-check", MFD_CLOEXEC);
     if (fd < 0 || ftruncate(fd, 0) != 0) {
         return std::nullopt;
@@ -277,8 +278,90 @@ inline std::optional<IntakeOutcome> RunIntakeFromFile(std::span<const std::uint8
         }
         done += static_cast<std::size_t>(n);
     }
-    FileSource source("/proc/self/fd/" + std::to_string(fd));
-    return RunIntake(source);
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// ---- The intake in colour.
+
+// Everything a colour intake left behind, comparable as a whole.
+struct ColourOutcome {
+    IntakeOutcome::End end = IntakeOutcome::End::Failed;
+    Outcome refusal = Outcome::Converted;
+    std::string failure;
+    std::int32_t width = -1, height = -1;
+    std::vector<Rgba> pixels;
+    bool operator==(const ColourOutcome&) const = default;
+};
+
+inline ColourOutcome RunColourIntake(ByteSource& source) {
+    ColourOutcome o;
+    try {
+        ColourLoadResult result = LoadColourImage(source);
+        o.end = result.Accepted() ? IntakeOutcome::End::Accepted : IntakeOutcome::End::Refused;
+        o.refusal = result.refusal.value_or(Outcome::Converted);
+        o.width = result.image.width;
+        o.height = result.image.height;
+        o.pixels = std::move(result.image.pixels);
+    } catch (const Exception& failure) {
+        o.end = IntakeOutcome::End::Failed;
+        o.failure = failure.Message();
+    }
+    return o;
+}
+
+inline bool WithinColourLimits(std::int64_t width, std::int64_t height) {
+    return width >= 0 && height >= 0 && width <= kMaxColourSide && height <= kMaxColourSide &&
+           static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * sizeof(Rgba) <= kMaxColourBytes;
+}
+
+// Whether the colour intake's outcome is one of its own, and agrees with the indexed intake's on the same file:
+// a picture that one accepts (at most 320 x 200, so within the limits here) is read in colour as its table's
+// colour of each index, black past the table, opaque but where a PNG's transparency says otherwise.
+inline std::string CheckColourOutcome(std::span<const std::uint8_t> file, const IntakeOutcome& indexed,
+                                      const ColourOutcome& o) {
+    using End = IntakeOutcome::End;
+    if (o.end == End::Failed) {
+        if (o.failure != "Stream read error" && o.failure != "Bitmap image is not valid") {
+            return "colour: unexpected loader failure '" + o.failure + "'";
+        }
+    } else if (o.end == End::Refused) {
+        if (!o.pixels.empty()) {
+            return "colour: a refusal gave pixels";
+        }
+        if (o.refusal == Outcome::TooLarge) {
+            if (WithinColourLimits(o.width, o.height)) {
+                return "colour: refused as too large at " + Str(o.width) + " x " + Str(o.height);
+            }
+        } else if (o.refusal != Outcome::NotEightBit) {
+            return "colour: refused with an outcome that is no refusal";
+        }
+    } else {
+        if (!WithinColourLimits(o.width, o.height)) {
+            return "colour: accepted size " + Str(o.width) + " x " + Str(o.height) + " past the limits";
+        }
+        if (o.pixels.size() != static_cast<std::size_t>(o.width) * static_cast<std::size_t>(o.height)) {
+            return "colour: " + Str(static_cast<std::int64_t>(o.pixels.size())) + " pixels for " + Str(o.width) +
+                   " x " + Str(o.height);
+        }
+    }
+    if (indexed.end != End::Accepted) {
+        return {};
+    }
+    if (o.end != End::Accepted || o.width != indexed.width || o.height != indexed.height) {
+        return "colour: the indexed intake accepted a picture that is not read in colour as it is";
+    }
+    const bool png = file.size() >= 8 && file[0] == 0x89 && file[1] == 'P';
+    for (std::size_t i = 0; i < o.pixels.size(); ++i) {
+        const std::uint8_t index = indexed.pixels[i];
+        const Rgb colour = index < indexed.colourCount ? indexed.colours[index] : Rgb{};
+        const Rgba got = o.pixels[i];
+        if (got.red != colour.red || got.green != colour.green || got.blue != colour.blue ||
+            (!png && got.alpha != 255)) {
+            return "colour: pixel " + Str(static_cast<std::int64_t>(i)) + " is not the colour of its index " +
+                   Str(index);
+        }
+    }
+    return {};
 }
 
 // ---- The module data and the output.
@@ -568,18 +651,29 @@ inline std::string CheckWrittenListing(Format format, const ModuleView& data) {
 
 } // namespace checks
 
-// The BMP reader and the intake, from memory and through the file reader, which must agree.
+// The BMP reader and the intake, and the intake in colour, from memory and through the file reader, which must
+// agree.
 inline std::string CheckIntake(std::span<const std::uint8_t> file) {
     SpanSource memory(file);
     const checks::IntakeOutcome fromMemory = checks::RunIntake(memory);
     if (std::string broken = checks::CheckIntakeOutcome(file, fromMemory); !broken.empty()) {
         return broken;
     }
-    const auto fromFile = checks::RunIntakeFromFile(file);
-    if (!fromFile) {
+    SpanSource colourMemory(file);
+    const checks::ColourOutcome colour = checks::RunColourIntake(colourMemory);
+    if (std::string broken = checks::CheckColourOutcome(file, fromMemory, colour); !broken.empty()) {
+        return broken;
+    }
+    const std::optional<std::string> path = checks::AsFile(file);
+    if (!path) {
         return "cannot make the in-memory file";
     }
-    return *fromFile == fromMemory ? "" : "the file reader and the memory reader disagree";
+    FileSource indexedFile(*path);
+    if (checks::RunIntake(indexedFile) != fromMemory) {
+        return "the file reader and the memory reader disagree";
+    }
+    FileSource colourFile(*path);
+    return checks::RunColourIntake(colourFile) == colour ? "" : "colour: the file reader and the memory reader disagree";
 }
 
 // The convert command for every module and format into memory: each layout and each output against the

@@ -26,6 +26,13 @@ struct PngLayout {
     // Sample of channel c of the pixel in column x of row y, row 0 the top row; for a palette or grey picture
     // the index or grey value, masked to the bit depth. Default: a pattern.
     std::function<std::uint16_t(int x, int y, int c)> sample;
+    // The palette's colours in place of the writer's own pattern; paletteSize, when set, still folds the indices.
+    // Indices past these colours are written as they are.
+    std::vector<png_color> palette;
+    // A tRNS chunk: the alpha of the first palette entries, or for grey and RGB pictures the one transparent
+    // colour (grey: its first value only), as samples of the bit depth.
+    std::vector<std::uint8_t> paletteAlpha;
+    std::vector<std::uint16_t> transparentColour;
 };
 
 // The default pattern, distinct per position and channel.
@@ -75,14 +82,30 @@ inline std::vector<std::uint8_t> MakePng(const PngLayout& layout) {
     png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
                  layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> palette;
+    std::vector<png_color> palette = layout.palette;
     if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
         const int entries = layout.paletteSize > 0 ? layout.paletteSize : std::min(256, 1 << layout.bitDepth);
-        for (int i = 0; i < entries; ++i) {
+        for (int i = 0; layout.palette.empty() && i < entries; ++i) {
             palette.push_back(png_color{static_cast<png_byte>(i * 3), static_cast<png_byte>(255 - i),
                                         static_cast<png_byte>(i * 7)});
         }
-        png_set_PLTE(png, info, palette.data(), entries);
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        if (!layout.palette.empty()) {
+            png_set_check_for_invalid_index(png, 0);
+        }
+    }
+    if (!layout.paletteAlpha.empty() || !layout.transparentColour.empty()) {
+        png_color_16 colour{};
+        const auto& t = layout.transparentColour;
+        if (!t.empty()) {
+            colour.gray = t[0];
+            colour.red = t[0];
+            colour.green = t.size() > 1 ? t[1] : 0;
+            colour.blue = t.size() > 2 ? t[2] : 0;
+        }
+        std::vector<png_byte> alpha(layout.paletteAlpha.begin(), layout.paletteAlpha.end());
+        png_set_tRNS(png, info, alpha.empty() ? nullptr : alpha.data(), static_cast<int>(alpha.size()),
+                     t.empty() ? nullptr : &colour);
     }
     png_write_info(png, info);
     // Rows of whole samples, packed to the bit depth by libpng itself; 16-bit samples big-endian, as stored.
