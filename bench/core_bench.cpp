@@ -269,7 +269,7 @@ template <typename Sink> void RegisterListings(const std::vector<std::uint8_t>& 
     };
     for (const Writer writer : {Writer{"WriteCArray", WriteCArray}, Writer{"WriteAsmListing", WriteAsmListing}}) {
         MemoryTarget listing;
-        writer.write(FullModuleData(bmp), listing);
+        writer.write(FullModuleData(bmp), listing, kDefaultName);
         const std::size_t size = listing.Bytes().size();
         Compare(
             std::string(writer.name) + " 64000 B to " + sinkName,
@@ -277,7 +277,7 @@ template <typename Sink> void RegisterListings(const std::vector<std::uint8_t>& 
                 const ModuleView data = FullModuleData(bmp);
                 for (auto _ : state) {
                     sink->Rewind();
-                    writer.write(data, *sink);
+                    writer.write(data, *sink, kDefaultName);
                     benchmark::ClobberMemory();
                 }
             },

@@ -336,8 +336,12 @@ TEST_F(Cli, RefusalsAndLoaderFailuresUseTheWindowsTexts) {
     struct Case {
         std::string source, message;
     };
+    // A picture in true colour is one that conversion by colour reads, which the last line says.
+    const std::string hint = "\n" + Path("deep.bmp") +
+                             ": hint: convert it by colour with --threshold or --dither (mono module) or --palette "
+                             "(color module)";
     for (const Case& c :
-         {Case{Path("deep.bmp"), "請使用 256 色 Bitmap 圖形檔!!"}, Case{Path("short.bmp"), "Stream read error."},
+         {Case{Path("deep.bmp"), "請使用 256 色 Bitmap 圖形檔!!" + hint}, Case{Path("short.bmp"), "Stream read error."},
           Case{Path("text.bmp"), "Bitmap image is not valid."}, Case{"", "Cannot open file "},
           Case{Path("folder"), "Cannot open file " + Path("folder") + "."}}) {
         const Finished o = Run({"-o", Path("out.lcm"), c.source});
@@ -438,7 +442,7 @@ TEST_F(Cli, UsageErrorsShowWhatWasGivenEscaped) {
         // The error's own line, then the usage lines, of which the first is the plain conversion's.
         const std::size_t firstLine = o.err.find('\n');
         EXPECT_EQ(o.err.substr(firstLine + 1).rfind("usage: dotforge-cli [-m color|mono] [-f c|asm|bin] [-o TARGET] "
-                                                    "SOURCE...\n       dotforge-cli convert ",
+                                                    "[BY COLOUR] SOURCE...\n       dotforge-cli convert ",
                                                     0),
                   0u)
             << "the error is not one line";
@@ -744,7 +748,7 @@ TEST_F(Cli, ByColourGivesTheDataOfTheExpectedIndices) {
         {{"--threshold", "128", "--rotate", "270"}, "rgb.png", {{255, 0}, {0, 255}, {0, 0}}},
         {{"--threshold", "128", "--flip", "h"}, "rgb.png", {{255, 0, 0}, {0, 255, 0}}},
         {{"--threshold", "128", "--flip", "v"}, "rgb.png", {{0, 255, 0}, {0, 0, 255}}},
-        {{"--threshold", "128", "--rotate", "90", "--flip", "v", "--invert"}, "rgb.png", {{0, 255}, {255, 0}, {255, 255}}},
+        {{"--threshold", "128", "--rotate", "90", "--flip", "v", "--invert"}, "rgb.png", {{255, 0}, {0, 255}, {255, 255}}},
     };
     for (const Case& c : cases) {
         WriteFile(Path("expected.bmp"), MakeBmpFromRows(c.expected));
@@ -899,8 +903,8 @@ TEST_F(Cli, NameReplacesPicInBothListingsAndNothingElse) {
     for (const Format format : {Format::C, Format::Asm, Format::Binary}) {
         MemoryTarget named;
         Stores stores;
-        const auto loaded = LoadPictureFile(Path("pic.bmp"), stores.pixels);
-        const ModuleView data = LayOut(loaded.picture, Module::Colour, stores.data);
+        const auto loaded = LoadPictureFile(Path("pic.bmp"), stores.Pixels());
+        const ModuleView data = LayOut(loaded.picture, Module::Colour, stores.Data());
         RowOf(format).write(data, named, "logo_2");
         const Finished o = Run({"-f", std::string(RowOf(format).cliName), "-n", "logo_2", "-o", Path("out"),
                                 Path("pic.bmp")});

@@ -187,7 +187,7 @@ std::vector<std::uint8_t> Indices(Size size, bool onlyLitAndUnlit) {
 
 std::string Written(Format format, const ModuleView& data) {
     MemoryTarget out;
-    RowOf(format).write(data, out);
+    RowOf(format).write(data, out, kDefaultName);
     return out.Text();
 }
 

@@ -32,7 +32,7 @@ struct Data {
 
 std::string Written(Format format, const ModuleView& data) {
     MemoryTarget out;
-    RowOf(format).write(data, out);
+    RowOf(format).write(data, out, kDefaultName);
     return out.Text();
 }
 
@@ -246,7 +246,7 @@ TEST(Listings, TwoWritersAtOnceEachWriteTheirOwnData) {
         std::barrier<> meeting(2);
         MeetingStream firstOut(meeting), secondOut(meeting);
         const auto write = [&](const Data& data, MeetingStream& out) {
-            format.write(data.View(), out);
+            format.write(data.View(), out, kDefaultName);
             meeting.arrive_and_drop(); // a writer with fewer blocks must not hold the other up
         };
         std::thread firstWriter(write, std::cref(first), std::ref(firstOut));
