@@ -53,6 +53,10 @@ install(FILES completions/_dotforge-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh
 # .comment notes in the programs, and the debug information of the core (built RelWithDebInfo), which
 # CPACK_STRIP_FILES does not touch since it strips only programs and shared libraries.
 function(dotforge_strip_more component installed tool)
+    # A toolchain without the tool leaves the extra stripping out rather than failing every stripped install.
+    if(NOT tool)
+        return()
+    endif()
     install(CODE "
         if(CMAKE_INSTALL_DO_STRIP)
             execute_process(COMMAND \"${tool}\" ${ARGN} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${installed}\"
