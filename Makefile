@@ -1,8 +1,8 @@
 # Wraps the CMake presets for the README's two commands; see CMakePresets.json. Each command first installs
 # the Debian packages of its own kind of work (scripts/setup.sh GROUP, which does nothing when they are there):
 # `run` needs no test library, `test` installs the test libraries and then insists on them.
-.PHONY: all setup setup-build setup-test configure build run cli test test-configure test-build bench \
-        screenshots clean
+.PHONY: all setup setup-build setup-test setup-package configure build run cli test test-configure test-build \
+        package bench screenshots clean
 
 all: build
 
@@ -15,6 +15,9 @@ setup-build:
 
 setup-test:
 	@./scripts/setup.sh test
+
+setup-package:
+	@./scripts/setup.sh package
 
 # The tests are configured where their libraries happen to be installed, and left out with a notice where not.
 configure: setup-build
@@ -39,6 +42,11 @@ test-build: test-configure
 
 test: test-build
 	ctest --preset default
+
+# The Debian packages dotforge-cli and dotforge, into build/packages (cmake/Packaging.cmake).
+package: setup-package configure
+	cmake --build --preset default
+	cpack --config build/CPackConfig.cmake
 
 # Benchmarks on a memory file system where there is one: on a disk, the file system's own work on each
 # rewritten target (ext4 starts writing it back at close) drowns the figures and their limits in noise.

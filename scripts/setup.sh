@@ -4,7 +4,9 @@
 #   scripts/setup.sh GROUP...
 #
 #   build        build and run the programs: toolchain, CMake, Ninja, CLI11, libpng, Qt 6 Widgets, the CJK font
-#   test         build, and the test suites: GoogleTest, the X server and key presses, valgrind
+#   test         build, and the test suites: GoogleTest, the X server and key presses, valgrind, and what
+#                checks the Debian packages (lintian, the desktop's validators)
+#   package      build, and what builds the Debian packages (make package)
 #   asan         test (the sanitizer preset builds and runs the whole suite with g++'s sanitizers)
 #   fuzz         build, and clang 14 with its libFuzzer and sanitizer runtimes
 #   bench        build, and Google Benchmark and the comparison's tools
@@ -25,24 +27,29 @@ test=(
     xvfb xauth xdotool
     # the memcheck runs (make test-valgrind) and the tests' system tools
     valgrind util-linux
+    # the package test: builds the Debian packages and checks them
+    dpkg-dev file lintian desktop-file-utils appstream
 )
+# CPack's Debian packages: dpkg-shlibdeps finds the libraries the programs need, file tells it which are programs
+package=(dpkg-dev file)
 fuzz=(clang-14 libclang-rt-14-dev)
 bench=(libbenchmark-dev xxd hyperfine time)
 screenshots=(xvfb xauth xdotool openbox imagemagick)
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build test asan fuzz bench screenshots)
+[ ${#groups[@]} -gt 0 ] || groups=(build test asan package fuzz bench screenshots)
 
 packages=()
 for group in "${groups[@]}"; do
     case $group in
         build) packages+=("${build[@]}") ;;
         test | asan) packages+=("${build[@]}" "${test[@]}") ;;
+        package) packages+=("${build[@]}" "${package[@]}") ;;
         fuzz) packages+=("${build[@]}" "${fuzz[@]}") ;;
         bench) packages+=("${build[@]}" "${bench[@]}") ;;
         screenshots) packages+=("${build[@]}" "${screenshots[@]}") ;;
         *)
-            echo "setup: unknown group '$group' (build, test, asan, fuzz, bench, screenshots)" >&2
+            echo "setup: unknown group '$group' (build, test, asan, package, fuzz, bench, screenshots)" >&2
             exit 2
             ;;
     esac
