@@ -16,7 +16,7 @@
 # CHECK_AGAINST dir adds a test, "dotforge.check.<target>.<name>", that fails when dir/<file> (the same file
 # name) does not hold exactly what the picture converts to: committed copies kept in step with their pictures.
 #
-# The program: DOTFORGE_CLI_EXECUTABLE when set; when cross-compiling, the dotforge-cli found on the host (a
+# The program: DOTFORGE_CLI_EXECUTABLE when set; when cross-compiling, the dotforge-cli on this machine's PATH (a
 # program built for the target may not run here); otherwise the dotforge::cli target.
 include_guard(GLOBAL)
 
@@ -25,8 +25,9 @@ function(_dotforge_cli_command out_command out_depends)
         set(${out_command} "${DOTFORGE_CLI_EXECUTABLE}" PARENT_SCOPE)
         set(${out_depends} "${DOTFORGE_CLI_EXECUTABLE}" PARENT_SCOPE)
     elseif(CMAKE_CROSSCOMPILING)
-        find_program(DOTFORGE_HOST_CLI dotforge-cli NO_CMAKE_FIND_ROOT_PATH
-            DOC "dotforge-cli for the machine that runs the build")
+        # On the program path of this machine only: the prefixes a cross build searches hold the target's files.
+        find_program(DOTFORGE_HOST_CLI dotforge-cli NO_PACKAGE_ROOT_PATH NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH
+            NO_CMAKE_INSTALL_PREFIX NO_CMAKE_FIND_ROOT_PATH DOC "dotforge-cli for the machine that runs the build")
         if(NOT DOTFORGE_HOST_CLI)
             message(FATAL_ERROR "dotforge_add_images: cross-compiling, and no dotforge-cli for this machine was "
                                 "found; install it or set DOTFORGE_CLI_EXECUTABLE")

@@ -36,7 +36,8 @@ function(make_picture path width height first step)
     set(value ${first})
     foreach(i RANGE 1 ${count})
         math(EXPR value "(${value} + ${step}) % 256")
-        string(APPEND values "${value},")
+        math(EXPR hex "${value}" OUTPUT_FORMAT HEXADECIMAL)
+        string(APPEND values "${hex},")
     endforeach()
     file(WRITE ${work}/listing.c "const unsigned char P[${count}]={ /* ${width} x ${height} */\n${values}};\n")
     run_step("Making ${path}" ${cli} decode -m color -o ${path} ${work}/listing.c)
@@ -87,12 +88,12 @@ elseif(DOTFORGE_MODE STREQUAL "fetch-installed")
     # Through FetchContent, but an installed copy is there: it wins, and nothing of the repository is built.
     list(APPEND configure_args -DDOTFORGE_FETCH_FROM=${DOTFORGE_SOURCE_DIR} -DCMAKE_PREFIX_PATH=${prefix})
 elseif(DOTFORGE_MODE STREQUAL "cross")
-    # Cross-compiling: the function must run the host's dotforge-cli (here a copy of the installed one, found on
-    # the program path) rather than the package's, which would be built for the target.
+    # Cross-compiling: the function must run the host's dotforge-cli (here a copy of the installed one, on the
+    # PATH) rather than the package's, which would be built for the target.
     file(COPY ${cli} DESTINATION ${work}/host-bin)
     file(WRITE ${work}/toolchain.cmake "set(CMAKE_SYSTEM_NAME Linux)\nset(CMAKE_SYSTEM_PROCESSOR ${CMAKE_HOST_SYSTEM_PROCESSOR})\n")
-    list(APPEND configure_args -DCMAKE_TOOLCHAIN_FILE=${work}/toolchain.cmake -DCMAKE_PREFIX_PATH=${prefix}
-        -DCMAKE_PROGRAM_PATH=${work}/host-bin)
+    list(APPEND configure_args -DCMAKE_TOOLCHAIN_FILE=${work}/toolchain.cmake -DCMAKE_PREFIX_PATH=${prefix})
+    set(ENV{PATH} "${work}/host-bin:$ENV{PATH}")
 else()
     list(APPEND configure_args -DCMAKE_PREFIX_PATH=${prefix})
 endif()
@@ -108,8 +109,8 @@ endif()
 set(show ${build}/dotforge/show)
 expect_same_as_cli(${show}/logo.h -m mono -f c -n logo --invert ${pictures}/logo.bmp)
 expect_same_as_cli(${show}/_2nd_icon.h -m mono -f c -n _2nd_icon --invert ${pictures}/2nd-icon.bmp)
-expect_same_as_cli(${build}/raw/logo.bin -f bin -n logo ${pictures}/logo.bmp)
-expect_same_as_cli(${build}/raw/tile.bin -f bin --palette ${pictures}/colours.gpl ${pictures}/sub/tile.png)
+expect_same_as_cli(${build}/data/logo.bin -f bin -n logo ${pictures}/logo.bmp)
+expect_same_as_cli(${build}/data/tile.bin -f bin --palette ${pictures}/colours.gpl ${pictures}/sub/tile.png)
 execute_process(COMMAND ${build}/show OUTPUT_VARIABLE shown RESULT_VARIABLE status)
 if(NOT status STREQUAL "0" OR NOT shown STREQUAL "logo 16 icon 8\n")
     message(FATAL_ERROR "The consumer printed '${shown}' (${status})")
@@ -140,7 +141,7 @@ build_consumer(log)
 expect_not_in("${log}" "Converting")
 
 # A picture changed: it alone converted, and what includes it rebuilt.
-make_picture(${pictures}/2nd-icon.bmp 8 8 7 3)
+make_picture(${pictures}/2nd-icon.bmp 8 8 254 1) # its first pixel now index 255: unlit
 build_consumer(log)
 expect_in("${log}" "Converting ${pictures}/2nd-icon.bmp")
 expect_not_in("${log}" "logo.bmp")
@@ -153,7 +154,7 @@ file(WRITE ${pictures}/colours.gpl "GIMP Palette\n255 255 255\n0 0 0\n")
 build_consumer(log)
 expect_in("${log}" "Converting ${pictures}/sub/tile.png")
 expect_not_in("${log}" "logo.bmp")
-expect_same_as_cli(${build}/raw/tile.bin -f bin --palette ${pictures}/colours.gpl ${pictures}/sub/tile.png)
+expect_same_as_cli(${build}/data/tile.bin -f bin --palette ${pictures}/colours.gpl ${pictures}/sub/tile.png)
 
 # The check test: passes against up-to-date copies, fails on a stale one.
 file(COPY ${show}/logo.h ${show}/_2nd_icon.h DESTINATION ${pictures}/committed)
@@ -172,7 +173,7 @@ endif()
 # Two pictures of one name in one folder: refused when the project is configured.
 execute_process(COMMAND ${CMAKE_COMMAND} ${configure_args} -B ${work}/clash -DCLASH=ON
     RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
-if(status STREQUAL "0" OR NOT log MATCHES "both give the name logo")
+if(status STREQUAL "0" OR NOT log MATCHES "both[ \n]+give[ \n]+the[ \n]+name[ \n]+logo")
     message(FATAL_ERROR "Two pictures named logo should be refused at configure time:\n${log}")
 endif()
 message(STATUS "All held")
