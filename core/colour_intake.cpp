@@ -1,5 +1,6 @@
-#include "core/bmp.h"
 #include "core/colour_image.h"
+
+#include "core/bmp.h"
 #include "core/errors.h"
 #include "core/png.h"
 #include "core/png_read.h"
@@ -269,9 +270,12 @@ ColourLoadResult LoadColourBmp(ByteSource& source) {
     if (needed > 0 && (bmp.pixelOffset > fileSize || needed > fileSize - bmp.pixelOffset)) {
         throw EReadError();
     }
+    ColourImage& image = result.image;
+    if (PixelCount(image) == 0) {
+        return result; // no row to read, as the indexed intake reads none
+    }
     const bool indexed = runs || bmp.coding == BmpCoding::Indexed;
     const Palette palette = indexed ? ReadPalette(source, bmp) : Palette{};
-    ColourImage& image = result.image;
     image.pixels.resize(PixelCount(image));
     if (runs) {
         DecodeRuns(source, bmp, palette, image);

@@ -561,6 +561,22 @@ TEST(ColourLimits, LargestAreaIsRead) {
                             [&](const Rgba& p) { return p == zero; }));
 }
 
+// No pixel, so no row to read: as the indexed intake, whatever the pixel offset says.
+TEST(ColourLimits, EmptyPicturesHaveNoPixels) {
+    for (const auto& [name, width, height] : {std::tuple{"zero width", 0, 5}, std::tuple{"zero height", 7, 0}}) {
+        for (const std::uint16_t bits : {8, 24}) {
+            BmpLayout layout = MakeLayout(40, false, width, height);
+            layout.bitCount = bits;
+            layout.rawOffBits = 5000;
+            const ColourLoadResult loaded = Load(MakeBmp(layout));
+            ASSERT_TRUE(loaded.Accepted()) << name << ", " << bits << " bits";
+            EXPECT_EQ(loaded.image.width, width);
+            EXPECT_EQ(loaded.image.height, height);
+            EXPECT_TRUE(loaded.image.pixels.empty());
+        }
+    }
+}
+
 // Reads are recorded, so that a test sees how far into the file a refusal looked.
 class WatchedSource final : public ByteSource {
 public:
