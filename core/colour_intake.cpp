@@ -111,12 +111,11 @@ public:
             break;
         case BmpCoding::Masked:
             for (std::size_t x = 0; x < width; ++x) {
-                const std::uint32_t pixel =
-                    bmp_.bitCount == 16
-                        ? static_cast<std::uint32_t>(row[2 * x] | row[2 * x + 1] << 8)
-                        : static_cast<std::uint32_t>(row[4 * x]) | static_cast<std::uint32_t>(row[4 * x + 1]) << 8 |
-                              static_cast<std::uint32_t>(row[4 * x + 2]) << 16 |
-                              static_cast<std::uint32_t>(row[4 * x + 3]) << 24;
+                const std::size_t bytes = bmp_.bitCount / 8u; // 2 or 4, little-endian
+                std::uint32_t pixel = 0;
+                for (std::size_t i = 0; i < bytes; ++i) {
+                    pixel |= static_cast<std::uint32_t>(row[x * bytes + i]) << (8 * i);
+                }
                 into[x] = Rgba{red_.Of(pixel), green_.Of(pixel), blue_.Of(pixel), alpha_.Of(pixel)};
             }
             break;
