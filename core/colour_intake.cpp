@@ -1,5 +1,6 @@
-#include "core/bmp.h"
 #include "core/colour_image.h"
+
+#include "core/bmp.h"
 #include "core/errors.h"
 #include "core/png.h"
 #include "core/png_read.h"
@@ -110,12 +111,11 @@ public:
             break;
         case BmpCoding::Masked:
             for (std::size_t x = 0; x < width; ++x) {
-                const std::uint32_t pixel =
-                    bmp_.bitCount == 16
-                        ? static_cast<std::uint32_t>(row[2 * x] | row[2 * x + 1] << 8)
-                        : static_cast<std::uint32_t>(row[4 * x]) | static_cast<std::uint32_t>(row[4 * x + 1]) << 8 |
-                              static_cast<std::uint32_t>(row[4 * x + 2]) << 16 |
-                              static_cast<std::uint32_t>(row[4 * x + 3]) << 24;
+                const std::size_t bytes = bmp_.bitCount / 8u; // 2 or 4, little-endian
+                std::uint32_t pixel = 0;
+                for (std::size_t i = 0; i < bytes; ++i) {
+                    pixel |= static_cast<std::uint32_t>(row[x * bytes + i]) << (8 * i);
+                }
                 into[x] = Rgba{red_.Of(pixel), green_.Of(pixel), blue_.Of(pixel), alpha_.Of(pixel)};
             }
             break;
@@ -269,9 +269,12 @@ ColourLoadResult LoadColourBmp(ByteSource& source) {
     if (needed > 0 && (bmp.pixelOffset > fileSize || needed > fileSize - bmp.pixelOffset)) {
         throw EReadError();
     }
+    ColourImage& image = result.image;
+    if (PixelCount(image) == 0) {
+        return result; // no row to read, as the indexed intake reads none
+    }
     const bool indexed = runs || bmp.coding == BmpCoding::Indexed;
     const Palette palette = indexed ? ReadPalette(source, bmp) : Palette{};
-    ColourImage& image = result.image;
     image.pixels.resize(PixelCount(image));
     if (runs) {
         DecodeRuns(source, bmp, palette, image);

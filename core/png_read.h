@@ -1,6 +1,6 @@
 // One decode with libpng from a ByteSource, shared by the indexed and the colour PNG readers: the source as
 // libpng's input, its errors kept apart from ours, the limits and the strictness that both apply. Only the
-// readers include this; it is not part of the installed interface.
+// readers include this, and it is not installed with the other headers.
 #pragma once
 
 #include "core/byte_source.h"

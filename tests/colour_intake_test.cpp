@@ -227,8 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         Six("Bgr24CoreHeader", SixDirect(12, false, 24, BI_RGB, {}, PackBgr)),
         Six("Bgrx32FourthByteIsNoAlpha", SixDirect(40, false, 32, BI_RGB, {}, PackBgrx)),
         // The masks of a V5 header count only with bit fields: these would swap red and blue.
-        Six("Bgrx32V5MasksUnused",
-            SixDirect(124, false, 32, BI_RGB, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, PackBgrx)),
+        Six("Bgrx32V5MasksUnused", SixDirect(124, false, 32, BI_RGB, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, PackBgrx)),
         Six("BitFields32RgbaV4",
             SixDirect(108, true, 32, BI_BITFIELDS, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, PackRgba)),
         Six("BitFields32BehindTheHeader",
@@ -237,16 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
             SixDirect(124, false, 32, BI_BITFIELDS, {0xFF000000, 0xFF0000, 0xFF00, 0}, PackRgbJunk))),
     [](const auto& info) { return info.param.name; });
 
-INSTANTIATE_TEST_SUITE_P(
-    Png, Forms,
-    ::testing::Values(Six("Palette8", SixPng(PNG_COLOR_TYPE_PALETTE, 8)),
-                      Six("Palette4", SixPng(PNG_COLOR_TYPE_PALETTE, 4)),
-                      Six("Palette8Interlaced", SixPng(PNG_COLOR_TYPE_PALETTE, 8, true)),
-                      Six("Rgb8", SixPng(PNG_COLOR_TYPE_RGB, 8)), Six("Rgb16", SixPng(PNG_COLOR_TYPE_RGB, 16)),
-                      Six("Rgb16Interlaced", SixPng(PNG_COLOR_TYPE_RGB, 16, true)),
-                      Six("Rgba8", SixPng(PNG_COLOR_TYPE_RGB_ALPHA, 8)),
-                      Six("Rgba16", SixPng(PNG_COLOR_TYPE_RGB_ALPHA, 16))),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Png, Forms,
+                         ::testing::Values(Six("Palette8", SixPng(PNG_COLOR_TYPE_PALETTE, 8)),
+                                           Six("Palette4", SixPng(PNG_COLOR_TYPE_PALETTE, 4)),
+                                           Six("Palette8Interlaced", SixPng(PNG_COLOR_TYPE_PALETTE, 8, true)),
+                                           Six("Rgb8", SixPng(PNG_COLOR_TYPE_RGB, 8)),
+                                           Six("Rgb16", SixPng(PNG_COLOR_TYPE_RGB, 16)),
+                                           Six("Rgb16Interlaced", SixPng(PNG_COLOR_TYPE_RGB, 16, true)),
+                                           Six("Rgba8", SixPng(PNG_COLOR_TYPE_RGB_ALPHA, 8)),
+                                           Six("Rgba16", SixPng(PNG_COLOR_TYPE_RGB_ALPHA, 16))),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- Grey PNG, every depth -----------------------------------------------------------------------------------
 
@@ -291,15 +290,17 @@ TEST_P(GreyPng, WidensToThreeEqualChannels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GreyPng,
-    ::testing::Values(GreyCase{"OneBit", PNG_COLOR_TYPE_GRAY, 1, 1, 255}, GreyCase{"TwoBit", PNG_COLOR_TYPE_GRAY, 2, 2, 170},
-                      GreyCase{"FourBit", PNG_COLOR_TYPE_GRAY, 4, 5, 85}, GreyCase{"EightBit", PNG_COLOR_TYPE_GRAY, 8, 200, 200},
-                      // The top byte: 0x12FF rounded to 8 bits would be 0x13.
-                      GreyCase{"SixteenBitTopByte", PNG_COLOR_TYPE_GRAY, 16, 0x12FF, 0x12},
-                      GreyCase{"GreyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 77, 77, 90, 90},
-                      GreyCase{"GreyAlpha16TopBytes", PNG_COLOR_TYPE_GRAY_ALPHA, 16, 0x80FF, 0x80, 0x01FF, 0x01}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, GreyPng,
+                         ::testing::Values(GreyCase{"OneBit", PNG_COLOR_TYPE_GRAY, 1, 1, 255},
+                                           GreyCase{"TwoBit", PNG_COLOR_TYPE_GRAY, 2, 2, 170},
+                                           GreyCase{"FourBit", PNG_COLOR_TYPE_GRAY, 4, 5, 85},
+                                           GreyCase{"EightBit", PNG_COLOR_TYPE_GRAY, 8, 200, 200},
+                                           // The top byte: 0x12FF rounded to 8 bits would be 0x13.
+                                           GreyCase{"SixteenBitTopByte", PNG_COLOR_TYPE_GRAY, 16, 0x12FF, 0x12},
+                                           GreyCase{"GreyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 77, 77, 90, 90},
+                                           GreyCase{"GreyAlpha16TopBytes", PNG_COLOR_TYPE_GRAY_ALPHA, 16, 0x80FF, 0x80,
+                                                    0x01FF, 0x01}),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- 16-bit channels and transparency ------------------------------------------------------------------------
 
@@ -347,7 +348,8 @@ TransparencyCase PaletteAlpha(int depth) {
     layout.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
     // Two entries have alpha; the rest are opaque.
     layout.paletteAlpha = {0, 128};
-    return {"PaletteAlpha" + std::to_string(depth), layout,
+    return {"PaletteAlpha" + std::to_string(depth),
+            layout,
             {{10, 20, 30, 0}, {40, 50, 60, 128}, {70, 80, 90, 255}, {100, 110, 120, 255}}};
 }
 
@@ -384,8 +386,8 @@ TEST_P(Transparency, BecomesAlpha) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Transparency,
                          ::testing::Values(PaletteAlpha(8), PaletteAlpha(2), GreyKey(8, 40, 41, 40, 41),
-                                           GreyKey(1, 1, 0, 255, 0), GreyKey(16, 0x4000, 0x40FF, 0x40, 0x40),
-                                           RgbKey(8), RgbKey(16)),
+                                           GreyKey(1, 1, 0, 255, 0), GreyKey(16, 0x4000, 0x40FF, 0x40, 0x40), RgbKey(8),
+                                           RgbKey(16)),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ColourPng, IndexPastThePaletteIsBlack) {
@@ -427,7 +429,8 @@ TEST_P(BitFields, ScaleEachFieldToEightBits) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BitFields,
     ::testing::Values(FieldCase{"Rgb555Steps", {0x7C00, 0x03E0, 0x001F, 0}, 1 << 10 | 2 << 5 | 3, {8, 16, 25, 255}},
-                      FieldCase{"Rgb565Middle", {0xF800, 0x07E0, 0x001F, 0}, 16u << 11 | 48 << 5 | 15, {132, 194, 123, 255}},
+                      FieldCase{
+                          "Rgb565Middle", {0xF800, 0x07E0, 0x001F, 0}, 16u << 11 | 48 << 5 | 15, {132, 194, 123, 255}},
                       FieldCase{"Rgb565Full", {0xF800, 0x07E0, 0x001F, 0}, 0xFFFF, {255, 255, 255, 255}},
                       FieldCase{"Argb1555Clear", {0x7C00, 0x03E0, 0x001F, 0x8000}, 0x7FFF, {255, 255, 255, 0}},
                       FieldCase{"Argb1555Opaque", {0x7C00, 0x03E0, 0x001F, 0x8000}, 0x8000, {0, 0, 0, 255}},
@@ -456,8 +459,8 @@ void PrintTo(const RunCase& c, std::ostream* os) {
 std::vector<std::array<std::uint8_t, 3>> Sixteen() {
     std::vector<std::array<std::uint8_t, 3>> table;
     for (int i = 0; i < 16; ++i) {
-        table.push_back({static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i),
-                         static_cast<std::uint8_t>(i)});
+        table.push_back(
+            {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i)});
     }
     return table;
 }
@@ -484,7 +487,8 @@ TEST_P(Runs, PaintTheirIndicesAndLeaveTheRestAtIndexZero) {
     for (int y = 0; y < c.height; ++y) {
         for (int x = 0; x < c.width; ++x) {
             const auto& entry = table[c.indices[y][x]];
-            EXPECT_EQ(loaded.image.At(x, y), (Rgba{entry[0], entry[1], entry[2], 255})) << "column " << x << ", row " << y;
+            EXPECT_EQ(loaded.image.At(x, y), (Rgba{entry[0], entry[1], entry[2], 255}))
+                << "column " << x << ", row " << y;
         }
     }
 }
@@ -493,13 +497,17 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Runs,
     ::testing::Values(
         RunCase{"Rle8Delta",
-                8, 5, 3,
+                8,
+                5,
+                3,
                 // Two of 7 at the bottom left, then right 1 and up 1, one of 9, then straight up 1 (to the last
                 // column of the top row), one of 3; end of bitmap.
                 {2, 7, 0, 2, 1, 1, 1, 9, 0, 2, 0, 1, 1, 3, 0, 1},
                 {{0, 0, 0, 0, 3}, {0, 0, 0, 9, 0}, {7, 7, 0, 0, 0}}},
         RunCase{"Rle8AbsoluteRunsOddAndEven",
-                8, 4, 2,
+                8,
+                4,
+                2,
                 // Three and its pad byte (0xEE, never a pixel), end of line, four without a pad.
                 {0, 3, 1, 2, 3, 0xEE, 0, 0, 0, 4, 4, 5, 6, 15, 0, 1},
                 {{4, 5, 6, 15}, {1, 2, 3, 0}}},
@@ -507,7 +515,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"Rle8EndOfLineAfterTheLastRow", 8, 2, 2, {2, 1, 0, 0, 2, 2, 0, 0, 0, 1}, {{2, 2}, {1, 1}}},
         RunCase{"Rle4AlternatingOddRun", 4, 5, 1, {5, 0xA3, 0, 1}, {{10, 3, 10, 3, 10}}},
         RunCase{"Rle4AbsoluteRuns",
-                4, 6, 3,
+                4,
+                6,
+                3,
                 // Five indices in three bytes and a pad byte; six in three bytes and a pad byte; four in two bytes
                 // and no pad.
                 {0, 5, 0x12, 0x34, 0x50, 0xEE, 0, 0, 0, 6, 0xFE, 0xDC, 0xBA, 0xEE, 0, 0, 0, 4, 0x9A, 0x8B, 0, 1},
@@ -557,8 +567,24 @@ TEST(ColourLimits, LargestAreaIsRead) {
     ASSERT_TRUE(loaded.Accepted());
     ASSERT_EQ(loaded.image.pixels.size() * sizeof(Rgba), kMaxColourBytes);
     const Rgba zero{0, 255, 0, 255};
-    EXPECT_TRUE(std::all_of(loaded.image.pixels.begin(), loaded.image.pixels.end(),
-                            [&](const Rgba& p) { return p == zero; }));
+    EXPECT_TRUE(
+        std::all_of(loaded.image.pixels.begin(), loaded.image.pixels.end(), [&](const Rgba& p) { return p == zero; }));
+}
+
+// No pixel, so no row to read: as the indexed intake, whatever the pixel offset says.
+TEST(ColourLimits, EmptyPicturesHaveNoPixels) {
+    for (const auto& [name, width, height] : {std::tuple{"zero width", 0, 5}, std::tuple{"zero height", 7, 0}}) {
+        for (const std::uint16_t bits : {8, 24}) {
+            BmpLayout layout = MakeLayout(40, false, width, height);
+            layout.bitCount = bits;
+            layout.rawOffBits = 5000;
+            const ColourLoadResult loaded = Load(MakeBmp(layout));
+            ASSERT_TRUE(loaded.Accepted()) << name << ", " << bits << " bits";
+            EXPECT_EQ(loaded.image.width, width);
+            EXPECT_EQ(loaded.image.height, height);
+            EXPECT_TRUE(loaded.image.pixels.empty());
+        }
+    }
 }
 
 // Reads are recorded, so that a test sees how far into the file a refusal looked.
@@ -593,8 +619,8 @@ TooLargeCase ClaimingBmp(std::string name, std::uint16_t bits, std::uint32_t com
     BmpLayout layout = MakeLayout(40, false, 2, 2, bits <= 8 ? 16 : 0);
     layout.bitCount = bits;
     layout.compression = compression;
-    layout.masks = compression == BI_BITFIELDS ? std::vector<std::uint32_t>{0xF800, 0x07E0, 0x001F}
-                                               : std::vector<std::uint32_t>{};
+    layout.masks =
+        compression == BI_BITFIELDS ? std::vector<std::uint32_t>{0xF800, 0x07E0, 0x001F} : std::vector<std::uint32_t>{};
     if (compression == BI_RLE8) {
         layout.rawPixels = std::vector<std::uint8_t>{0, 1};
     }
@@ -632,23 +658,23 @@ TEST_P(TooLarge, IsRefusedFromTheHeaderAlone) {
     EXPECT_LE(source.furthest, c.headerEnd) << "read past the headers";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TooLarge,
-    ::testing::Values(ClaimingBmp("Bmp8193Wide", 24, BI_RGB, 8193, 1), ClaimingBmp("Bmp8193High", 24, BI_RGB, 1, 8193),
-                      ClaimingBmp("Bmp8193HighTopDown", 24, BI_RGB, 1, -8193),
-                      ClaimingBmp("Bmp8192Square", 32, BI_RGB, 8192, 8192),
-                      ClaimingBmp("Bmp8192SquareBitFields", 16, BI_BITFIELDS, 8192, 8192),
-                      ClaimingBmp("Bmp8192SquareIndexed", 8, BI_RGB, 8192, 8192),
-                      ClaimingBmp("Bmp8192SquareRuns", 8, BI_RLE8, 8192, 8192),
-                      // Both sides within the limit, one row more than 64 MiB of pixels.
-                      ClaimingBmp("BmpAreaOneRowTooMany", 24, BI_RGB, 8192, 2049),
-                      ClaimingBmp("BmpLargestHeader", 1, BI_RGB, 0x7FFFFFFF, 0x7FFFFFFF),
-                      ClaimingPng("Png8193Wide", PNG_COLOR_TYPE_RGB, 8193, 1),
-                      ClaimingPng("Png8193High", PNG_COLOR_TYPE_PALETTE, 1, 8193),
-                      ClaimingPng("Png8192Square", PNG_COLOR_TYPE_RGB_ALPHA, 8192, 8192),
-                      ClaimingPng("PngAreaOneRowTooMany", PNG_COLOR_TYPE_GRAY, 2049, 8192),
-                      ClaimingPng("PngLargestHeader", PNG_COLOR_TYPE_RGB, 0x7FFFFFFF, 0x7FFFFFFF)),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, TooLarge,
+                         ::testing::Values(ClaimingBmp("Bmp8193Wide", 24, BI_RGB, 8193, 1),
+                                           ClaimingBmp("Bmp8193High", 24, BI_RGB, 1, 8193),
+                                           ClaimingBmp("Bmp8193HighTopDown", 24, BI_RGB, 1, -8193),
+                                           ClaimingBmp("Bmp8192Square", 32, BI_RGB, 8192, 8192),
+                                           ClaimingBmp("Bmp8192SquareBitFields", 16, BI_BITFIELDS, 8192, 8192),
+                                           ClaimingBmp("Bmp8192SquareIndexed", 8, BI_RGB, 8192, 8192),
+                                           ClaimingBmp("Bmp8192SquareRuns", 8, BI_RLE8, 8192, 8192),
+                                           // Both sides within the limit, one row more than 64 MiB of pixels.
+                                           ClaimingBmp("BmpAreaOneRowTooMany", 24, BI_RGB, 8192, 2049),
+                                           ClaimingBmp("BmpLargestHeader", 1, BI_RGB, 0x7FFFFFFF, 0x7FFFFFFF),
+                                           ClaimingPng("Png8193Wide", PNG_COLOR_TYPE_RGB, 8193, 1),
+                                           ClaimingPng("Png8193High", PNG_COLOR_TYPE_PALETTE, 1, 8193),
+                                           ClaimingPng("Png8192Square", PNG_COLOR_TYPE_RGB_ALPHA, 8192, 8192),
+                                           ClaimingPng("PngAreaOneRowTooMany", PNG_COLOR_TYPE_GRAY, 2049, 8192),
+                                           ClaimingPng("PngLargestHeader", PNG_COLOR_TYPE_RGB, 0x7FFFFFFF, 0x7FFFFFFF)),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- Forms not read, damage and early ends -------------------------------------------------------------------
 
@@ -733,60 +759,66 @@ TEST_P(Broken, RaiseTheLoadersFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bmp, Broken,
-    ::testing::Values(
-        BrokenCase{"NotABitmap", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Raised::InvalidGraphic},
-        BrokenCase{"CutInTheFileHeader", Cut(SixIndexed(40, false, 4), 9), Raised::ReadError},
-        BrokenCase{"CutInTheInfoHeader", Cut(SixIndexed(40, false, 4), 30), Raised::ReadError},
-        BrokenCase{"CutInTheColourTable", Cut(SixIndexed(40, false, 4), 14 + 40 + 10), Raised::ReadError},
-        BrokenCase{"CutInTheMasks", Cut(Bitfields40(), 14 + 40 + 6), Raised::ReadError},
-        BrokenCase{"CutInTheMasksOfAV5Header",
-                   Cut(SixDirect(124, false, 32, BI_BITFIELDS, {0xFF, 0xFF00, 0xFF0000, 0}, PackRgba), 14 + 50),
-                   Raised::ReadError},
-        BrokenCase{"CutBeforeTheRows", Cut(SixIndexed(40, false, 1), 14 + 40 + 24), Raised::ReadError},
-        BrokenCase{"CutInTheLastStoredRow24", Cut(SixDirect(40, true, 24, BI_RGB, {}, PackBgr), 14 + 40 + 12 + 5),
-                   Raised::ReadError},
-        BrokenCase{"CutInTheLastStoredRow16", Cut(Bitfields40(), 14 + 40 + 12 + 8 + 5), Raised::ReadError},
-        BrokenCase{"PixelsPastTheEnd", WithField(Wide24(3, 2), 10, 5000), Raised::ReadError},
-        BrokenCase{"PixelsInsideTheMasks", WithField(Bitfields40(), 10, 14 + 40 + 8), Raised::InvalidGraphic},
-        BrokenCase{"PixelsInsideTheHeader", WithField(Wide24(3, 2), 10, 20), Raised::InvalidGraphic},
-        BrokenCase{"ColourCount257", WithField(SixIndexed(40, false, 4), 46, 257), Raised::InvalidGraphic},
-        BrokenCase{"TwoPlanes", [] {
-                       auto file = Wide24(3, 2);
-                       Put16(file, 26, 2);
-                       return file;
-                   }(),
-                   Raised::InvalidGraphic},
-        BrokenCase{"NegativeWidth", WithField(Wide24(3, 2), 18, 0xFFFFFFFD), Raised::InvalidGraphic},
-        BrokenCase{"RunsTopDown", WithField(Runs8(2, 2, {0, 1}), 22, static_cast<std::uint32_t>(-2)),
-                   Raised::InvalidGraphic},
-        BrokenCase{"RunsEndBeforeEndOfBitmap", Runs8(4, 2, {4, 1, 0, 0, 4, 2}), Raised::ReadError},
-        BrokenCase{"RunsEndInsideAPair", Runs8(4, 2, {4, 1, 0}), Raised::ReadError},
-        BrokenCase{"RunsEndInsideAnAbsoluteRun", Runs8(4, 2, {0, 4, 1, 2}), Raised::ReadError},
-        BrokenCase{"RunsEndBeforeThePadByte", Runs8(4, 2, {0, 3, 1, 2, 3}), Raised::ReadError},
-        BrokenCase{"RunsEndInsideADelta", Runs8(4, 2, {0, 2, 1}), Raised::ReadError},
-        BrokenCase{"NoRunsAtAll", Runs8(4, 2, {}), Raised::ReadError},
-        BrokenCase{"RunPastTheRowsEnd", Runs8(4, 2, {3, 1, 2, 1, 0, 1}), Raised::InvalidGraphic},
-        BrokenCase{"AbsoluteRunPastTheRowsEnd", Runs8(4, 2, {1, 1, 0, 4, 1, 2, 3, 4, 0, 1}), Raised::InvalidGraphic},
-        BrokenCase{"Rle4RunPastTheRowsEnd", RunFile(4, 3, 1, {4, 0x12, 0, 1}), Raised::InvalidGraphic},
-        BrokenCase{"DeltaPastTheRightEdge", Runs8(4, 2, {2, 1, 0, 2, 3, 0, 0, 1}), Raised::InvalidGraphic},
-        BrokenCase{"DeltaPastTheTop", Runs8(4, 2, {0, 2, 0, 3, 0, 1}), Raised::InvalidGraphic},
-        BrokenCase{"RunAboveTheTopRow", Runs8(4, 1, {0, 0, 1, 1, 0, 1}), Raised::InvalidGraphic},
-        BrokenCase{"EndOfLinePastTheTop", Runs8(4, 1, {0, 0, 0, 0, 0, 1}), Raised::InvalidGraphic}),
+    ::
+        testing::
+            Values(
+                BrokenCase{"NotABitmap",
+                           {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                           Raised::InvalidGraphic},
+                BrokenCase{"CutInTheFileHeader", Cut(SixIndexed(40, false, 4), 9), Raised::ReadError},
+                BrokenCase{"CutInTheInfoHeader", Cut(SixIndexed(40, false, 4), 30), Raised::ReadError},
+                BrokenCase{"CutInTheColourTable", Cut(SixIndexed(40, false, 4), 14 + 40 + 10), Raised::ReadError},
+                BrokenCase{"CutInTheMasks", Cut(Bitfields40(), 14 + 40 + 6), Raised::ReadError},
+                BrokenCase{"CutInTheMasksOfAV5Header",
+                           Cut(SixDirect(124, false, 32, BI_BITFIELDS, {0xFF, 0xFF00, 0xFF0000, 0}, PackRgba), 14 + 50),
+                           Raised::ReadError},
+                BrokenCase{"CutBeforeTheRows", Cut(SixIndexed(40, false, 1), 14 + 40 + 24), Raised::ReadError},
+                BrokenCase{"CutInTheLastStoredRow24",
+                           Cut(SixDirect(40, true, 24, BI_RGB, {}, PackBgr), 14 + 40 + 12 + 5), Raised::ReadError},
+                BrokenCase{"CutInTheLastStoredRow16", Cut(Bitfields40(), 14 + 40 + 12 + 8 + 5), Raised::ReadError},
+                BrokenCase{"PixelsPastTheEnd", WithField(Wide24(3, 2), 10, 5000), Raised::ReadError},
+                BrokenCase{"PixelsInsideTheMasks", WithField(Bitfields40(), 10, 14 + 40 + 8), Raised::InvalidGraphic},
+                BrokenCase{"PixelsInsideTheHeader", WithField(Wide24(3, 2), 10, 20), Raised::InvalidGraphic},
+                BrokenCase{"ColourCount257", WithField(SixIndexed(40, false, 4), 46, 257), Raised::InvalidGraphic},
+                BrokenCase{
+                    "TwoPlanes",
+                    [] {
+                        auto file = Wide24(3, 2);
+                        Put16(file, 26, 2);
+                        return file;
+                    }(),
+                    Raised::InvalidGraphic},
+                BrokenCase{"NegativeWidth", WithField(Wide24(3, 2), 18, 0xFFFFFFFD), Raised::InvalidGraphic},
+                BrokenCase{"RunsTopDown", WithField(Runs8(2, 2, {0, 1}), 22, static_cast<std::uint32_t>(-2)),
+                           Raised::InvalidGraphic},
+                BrokenCase{"RunsEndBeforeEndOfBitmap", Runs8(4, 2, {4, 1, 0, 0, 4, 2}), Raised::ReadError},
+                BrokenCase{"RunsEndInsideAPair", Runs8(4, 2, {4, 1, 0}), Raised::ReadError},
+                BrokenCase{"RunsEndInsideAnAbsoluteRun", Runs8(4, 2, {0, 4, 1, 2}), Raised::ReadError},
+                BrokenCase{"RunsEndBeforeThePadByte", Runs8(4, 2, {0, 3, 1, 2, 3}), Raised::ReadError},
+                BrokenCase{"RunsEndInsideADelta", Runs8(4, 2, {0, 2, 1}), Raised::ReadError},
+                BrokenCase{"NoRunsAtAll", Runs8(4, 2, {}), Raised::ReadError},
+                BrokenCase{"RunPastTheRowsEnd", Runs8(4, 2, {3, 1, 2, 1, 0, 1}), Raised::InvalidGraphic},
+                BrokenCase{"AbsoluteRunPastTheRowsEnd", Runs8(4, 2, {1, 1, 0, 4, 1, 2, 3, 4, 0, 1}),
+                           Raised::InvalidGraphic},
+                BrokenCase{"Rle4RunPastTheRowsEnd", RunFile(4, 3, 1, {4, 0x12, 0, 1}), Raised::InvalidGraphic},
+                BrokenCase{"DeltaPastTheRightEdge", Runs8(4, 2, {2, 1, 0, 2, 3, 0, 0, 1}), Raised::InvalidGraphic},
+                BrokenCase{"DeltaPastTheTop", Runs8(4, 2, {0, 2, 0, 3, 0, 1}), Raised::InvalidGraphic},
+                BrokenCase{"RunAboveTheTopRow", Runs8(4, 1, {0, 0, 1, 1, 0, 1}), Raised::InvalidGraphic},
+                BrokenCase{"EndOfLinePastTheTop", Runs8(4, 1, {0, 0, 0, 0, 0, 1}), Raised::InvalidGraphic}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Png, Broken,
-    ::testing::Values(BrokenCase{"SignatureOnly", Cut(BigRgba(), 8), Raised::ReadError},
-                      BrokenCase{"CutInsideIhdr", Cut(BigRgba(), 20), Raised::ReadError},
-                      BrokenCase{"CutInsideIdat", Cut(BigRgba(), FindChunk(BigRgba(), "IDAT").at + 40), Raised::ReadError},
-                      BrokenCase{"CutBeforeIend", Cut(BigRgba(), FindChunk(BigRgba(), "IEND").at), Raised::ReadError},
-                      BrokenCase{"IhdrCrc", PngWithFlippedCrc(BigRgba(), "IHDR"), Raised::InvalidGraphic},
-                      BrokenCase{"IdatCrc", PngWithFlippedCrc(BigRgba(), "IDAT"), Raised::InvalidGraphic},
-                      BrokenCase{"IendCrc", PngWithFlippedCrc(BigRgba(), "IEND"), Raised::InvalidGraphic},
-                      BrokenCase{"PlteCrc", PngWithFlippedCrc(SixPng(PNG_COLOR_TYPE_PALETTE, 8), "PLTE"),
-                                 Raised::InvalidGraphic},
-                      BrokenCase{"TrnsCrc", PngWithFlippedCrc(MakePng(PaletteAlpha(8).layout), "tRNS"),
-                                 Raised::InvalidGraphic}),
+    ::testing::Values(
+        BrokenCase{"SignatureOnly", Cut(BigRgba(), 8), Raised::ReadError},
+        BrokenCase{"CutInsideIhdr", Cut(BigRgba(), 20), Raised::ReadError},
+        BrokenCase{"CutInsideIdat", Cut(BigRgba(), FindChunk(BigRgba(), "IDAT").at + 40), Raised::ReadError},
+        BrokenCase{"CutBeforeIend", Cut(BigRgba(), FindChunk(BigRgba(), "IEND").at), Raised::ReadError},
+        BrokenCase{"IhdrCrc", PngWithFlippedCrc(BigRgba(), "IHDR"), Raised::InvalidGraphic},
+        BrokenCase{"IdatCrc", PngWithFlippedCrc(BigRgba(), "IDAT"), Raised::InvalidGraphic},
+        BrokenCase{"IendCrc", PngWithFlippedCrc(BigRgba(), "IEND"), Raised::InvalidGraphic},
+        BrokenCase{"PlteCrc", PngWithFlippedCrc(SixPng(PNG_COLOR_TYPE_PALETTE, 8), "PLTE"), Raised::InvalidGraphic},
+        BrokenCase{"TrnsCrc", PngWithFlippedCrc(MakePng(PaletteAlpha(8).layout), "tRNS"), Raised::InvalidGraphic}),
     [](const auto& info) { return info.param.name; });
 
 // ---- Indexed pictures: exactly their tables' colours -----------------------------------------------------------
@@ -802,8 +834,8 @@ TEST(ColourOfIndexed, IsTheTablesColourOfEachIndex) {
     pngLayout.height = 16;
     pngLayout.paletteSize = 0;
     for (int i = 0; i < 40; ++i) {
-        pngLayout.palette.push_back(png_color{static_cast<png_byte>(i * 5), static_cast<png_byte>(200 - i),
-                                              static_cast<png_byte>(i ^ 0x55)});
+        pngLayout.palette.push_back(
+            png_color{static_cast<png_byte>(i * 5), static_cast<png_byte>(200 - i), static_cast<png_byte>(i ^ 0x55)});
     }
     pngLayout.sample = [](int x, int y, int) { return static_cast<std::uint16_t>(y * 16 + x); };
 
@@ -860,7 +892,8 @@ TEST(ColourCheck, FindsWrongColoursSizesAndEnds) {
         {"an alpha below 255", [](checks::ColourOutcome& o) { o.pixels[0].alpha = 254; }},
         {"a pixel missing", [](checks::ColourOutcome& o) { o.pixels.pop_back(); }},
         {"another width", [](checks::ColourOutcome& o) { o.width = 3; }},
-        {"refused", [](checks::ColourOutcome& o) {
+        {"refused",
+         [](checks::ColourOutcome& o) {
              o.end = End::Refused;
              o.refusal = Outcome::NotEightBit;
              o.pixels.clear();
@@ -897,7 +930,8 @@ TEST_F(ColourFiles, ReadLargeFilesInPieces) {
     std::vector<std::uint8_t> runs;
     for (int row = 0; row < 300; ++row) {
         for (int x = 0; x < 300; x += 3) {
-            runs.insert(runs.end(), {0, 3, static_cast<std::uint8_t>(row % 16), static_cast<std::uint8_t>(x % 16), 1, 0});
+            runs.insert(runs.end(),
+                        {0, 3, static_cast<std::uint8_t>(row % 16), static_cast<std::uint8_t>(x % 16), 1, 0});
         }
         runs.insert(runs.end(), {0, 0});
     }
@@ -912,8 +946,8 @@ TEST_F(ColourFiles, ReadLargeFilesInPieces) {
     pngLayout.sample = [](int x, int y, int c) {
         return static_cast<std::uint16_t>((x * 73856093u) ^ (y * 19349663u) ^ (c * 83492791u));
     };
-    for (const auto& [name, file] : {std::pair{"24-bit", Wide24(300, 300)}, std::pair{"RLE8", rle},
-                                     std::pair{"PNG", MakePng(pngLayout)}}) {
+    for (const auto& [name, file] :
+         {std::pair{"24-bit", Wide24(300, 300)}, std::pair{"RLE8", rle}, std::pair{"PNG", MakePng(pngLayout)}}) {
         ASSERT_GT(file.size(), FileSource::kWindowSize) << name;
         WriteFile(dir / "big", file);
         const ColourLoadResult fromFile = LoadColourImageFile((dir / "big").string());

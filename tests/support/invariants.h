@@ -673,7 +673,10 @@ inline std::string CheckIntake(std::span<const std::uint8_t> file) {
         return "the file reader and the memory reader disagree";
     }
     FileSource colourFile(*path);
-    return checks::RunColourIntake(colourFile) == colour ? "" : "colour: the file reader and the memory reader disagree";
+    if (checks::RunColourIntake(colourFile) != colour) {
+        return "colour: the file reader and the memory reader disagree";
+    }
+    return {};
 }
 
 // The convert command for every module and format into memory: each layout and each output against the
