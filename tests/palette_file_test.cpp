@@ -109,6 +109,11 @@ struct GoodCase {
     std::vector<Rgb> colours;
 };
 
+// By name: GoogleTest's fallback would print the struct's bytes, padding and all.
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GoodPalette : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodPalette, GivesItsColours) {
@@ -176,6 +181,10 @@ struct BadCase {
     std::vector<std::uint8_t> bytes;
     std::string error;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadPalette : public ::testing::TestWithParam<BadCase> {};
 
