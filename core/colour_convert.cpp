@@ -80,8 +80,8 @@ public:
             for (int i = 0; i < kernel.count; ++i) {
                 const Share& share = kernel.shares[static_cast<std::size_t>(i)];
                 const bool last = i == kernel.count - 1;
-                const int portion = kernel.conserves && last ? error[c] - handedOn
-                                                          : error[c] * share.weight / kernel.divisor;
+                const int portion =
+                    kernel.conserves && last ? error[c] - handedOn : error[c] * share.weight / kernel.divisor;
                 handedOn += portion;
                 At(x + share.dx, share.dy)[c] += portion;
             }
@@ -193,10 +193,10 @@ public:
 
     std::uint8_t Find(const std::array<int, 3>& wanted) const {
         const auto key = wanted[axis_];
-        const auto start = static_cast<std::ptrdiff_t>(
-            std::lower_bound(entries_.begin(), entries_.end(), key,
-                             [&](const Entry& e, int k) { return e.channels[axis_] < k; }) -
-            entries_.begin());
+        const auto start =
+            static_cast<std::ptrdiff_t>(std::lower_bound(entries_.begin(), entries_.end(), key,
+                                                         [&](const Entry& e, int k) { return e.channels[axis_] < k; }) -
+                                        entries_.begin());
         int best = std::numeric_limits<int>::max();
         std::uint8_t bestIndex = 255;
         const auto consider = [&](const Entry& e) {

@@ -10,8 +10,7 @@ namespace dotforge {
 namespace {
 
 template <typename Cell> void CheckShape(std::int32_t width, std::int32_t height, const std::vector<Cell>& cells) {
-    if (width < 0 || height < 0 ||
-        cells.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    if (width < 0 || height < 0 || cells.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         throw std::invalid_argument("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                                     " pixels does not hold " + std::to_string(cells.size()));
     }
@@ -83,7 +82,7 @@ template <typename Grid, auto Cells> Grid Flipped(const Grid& grid, Mirror mirro
 // new pixel j covers [j from, (j + 1) from). A new pixel therefore covers `from` steps in all, and each source
 // pixel it touches weighs the steps the two share: whole numbers, so the mean below is exact.
 struct Coverage {
-    std::int32_t first = 0; // the first source pixel a new pixel touches
+    std::int32_t first = 0;            // the first source pixel a new pixel touches
     std::vector<std::int64_t> weights; // the steps it shares with first, first + 1, ...
 };
 
@@ -163,7 +162,9 @@ ColourImage FitWithin(const ColourImage& image, std::int32_t width, std::int32_t
         }
         for (std::int32_t nx = 0; nx < newWidth; ++nx) {
             const auto& sum = sums[static_cast<std::size_t>(nx)];
-            const auto mean = [&](std::size_t c) { return static_cast<std::uint8_t>((2 * sum[c] + area) / (2 * area)); };
+            const auto mean = [&](std::size_t c) {
+                return static_cast<std::uint8_t>((2 * sum[c] + area) / (2 * area));
+            };
             fitted.pixels[static_cast<std::size_t>(ny) * static_cast<std::size_t>(newWidth) +
                           static_cast<std::size_t>(nx)] = Rgba{mean(0), mean(1), mean(2), mean(3)};
         }

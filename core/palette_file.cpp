@@ -165,8 +165,8 @@ PaletteRead ReadJasc(Lines& lines) {
     }
     while (lines.Next(line)) {
         if (!Trimmed(line).empty()) {
-            return Failed(AtLine(lines.Number(), "the JASC palette names " + std::to_string(count) +
-                                                     " colours, but more follow"));
+            return Failed(AtLine(lines.Number(),
+                                 "the JASC palette names " + std::to_string(count) + " colours, but more follow"));
         }
     }
     return Read(table);

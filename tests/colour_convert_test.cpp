@@ -49,7 +49,8 @@ private:
 };
 
 double LitShare(const Picture& picture) {
-    const auto lit = std::count_if(picture.indices.begin(), picture.indices.end(), [](std::uint8_t i) { return i == 0; });
+    const auto lit =
+        std::count_if(picture.indices.begin(), picture.indices.end(), [](std::uint8_t i) { return i == 0; });
     return static_cast<double>(lit) / static_cast<double>(picture.indices.size());
 }
 
@@ -78,14 +79,14 @@ TEST(Luma, WeighsTheChannelsAndRoundsHalfUp) {
         int luma;
     };
     const Case cases[] = {
-        {{255, 0, 0, 255}, 76},   // 76245 + 500 = 76745
-        {{0, 255, 0, 255}, 150},  // 149685 + 500
-        {{0, 0, 255, 255}, 29},   // 29070 + 500
-        {{1, 0, 0, 255}, 0},      // 799 rounds down
-        {{2, 0, 0, 255}, 1},      // 1098
-        {{0, 0, 5, 255}, 1},      // 570 + 500 = 1070
-        {{0, 0, 4, 0}, 0},        // 456 + 500; alpha does not count
-        {{10, 20, 30, 255}, 18},  // 2990 + 11740 + 3420 + 500 = 18650
+        {{255, 0, 0, 255}, 76},  // 76245 + 500 = 76745
+        {{0, 255, 0, 255}, 150}, // 149685 + 500
+        {{0, 0, 255, 255}, 29},  // 29070 + 500
+        {{1, 0, 0, 255}, 0},     // 799 rounds down
+        {{2, 0, 0, 255}, 1},     // 1098
+        {{0, 0, 5, 255}, 1},     // 570 + 500 = 1070
+        {{0, 0, 4, 0}, 0},       // 456 + 500; alpha does not count
+        {{10, 20, 30, 255}, 18}, // 2990 + 11740 + 3420 + 500 = 18650
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Luma(c.pixel), c.luma) << int(c.pixel.red) << " " << int(c.pixel.green) << " " << int(c.pixel.blue);
@@ -113,7 +114,8 @@ TEST_F(ColourConvert, MonoPictureLiesInTheStoreWithItsColours) {
     ASSERT_EQ(picture.height, 3);
     ASSERT_EQ(picture.indices.data(), stores.Pixels().data());
     ASSERT_EQ(picture.indices.size(), 15u);
-    EXPECT_TRUE(std::all_of(stores.Pixels().begin() + 15, stores.Pixels().end(), [](std::uint8_t b) { return b == 255; }));
+    EXPECT_TRUE(
+        std::all_of(stores.Pixels().begin() + 15, stores.Pixels().end(), [](std::uint8_t b) { return b == 255; }));
     // The table shows lit as black and unlit (255) as white, as the monochrome layout tells them apart.
     ASSERT_EQ(picture.colours.count, 256u);
     EXPECT_EQ(picture.colours.entries[0], (Rgb{0, 0, 0}));
@@ -337,8 +339,8 @@ TEST_F(ColourConvert, NearestColourAgreesWithTheObviousSearch) {
     for (int r = 0; r < 256; r += 15) {
         for (int g = 0; g < 256; g += 15) {
             for (int b = 0; b < 256; b += 15) {
-                pixels.push_back({static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                  static_cast<std::uint8_t>(b), 255});
+                pixels.push_back(
+                    {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b), 255});
             }
         }
     }
@@ -363,8 +365,8 @@ TEST_F(ColourConvert, PaletteDitherKeepsTheMeanColour) {
                            static_cast<std::uint8_t>(i & 4 ? 255 : 0)});
     }
     const ColourTable palette = Palette(corners);
-    for (const Rgba colour : {Rgba{200, 100, 50, 255}, Rgba{10, 128, 245, 255}, Rgba{128, 128, 128, 255},
-                              Rgba{1, 254, 90, 255}}) {
+    for (const Rgba colour :
+         {Rgba{200, 100, 50, 255}, Rgba{10, 128, 245, 255}, Rgba{128, 128, 128, 255}, Rgba{1, 254, 90, 255}}) {
         const Picture picture = ToPaletteIndices(Uniform(64, 64, colour), palette, {Dither::FloydSteinberg}, Store());
         double sums[3] = {0, 0, 0};
         for (const std::uint8_t index : picture.indices) {

@@ -35,7 +35,8 @@ std::vector<Rgb> Colours(const ColourTable& table) {
 std::string ColourLines(int n) {
     std::string lines;
     for (int i = 0; i < n; ++i) {
-        lines += std::to_string(i % 256) + " " + std::to_string(255 - i % 256) + " " + std::to_string(i % 256 / 2) + "\n";
+        lines +=
+            std::to_string(i % 256) + " " + std::to_string(255 - i % 256) + " " + std::to_string(i % 256 / 2) + "\n";
     }
     return lines;
 }
@@ -43,8 +44,8 @@ std::string ColourLines(int n) {
 std::vector<Rgb> ColourValues(int n) {
     std::vector<Rgb> colours;
     for (int i = 0; i < n; ++i) {
-        colours.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                           static_cast<std::uint8_t>(i / 2)});
+        colours.push_back(
+            {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2)});
     }
     return colours;
 }
@@ -63,8 +64,8 @@ std::vector<Rgb> BmpTable(std::size_t n, std::uint8_t seed = 0) {
 std::vector<Rgb> PngTable(std::size_t n) {
     std::vector<Rgb> colours;
     for (std::size_t i = 0; i < n; ++i) {
-        colours.push_back({static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(255 - i),
-                           static_cast<std::uint8_t>(i * 7)});
+        colours.push_back(
+            {static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)});
     }
     return colours;
 }
@@ -107,6 +108,11 @@ struct GoodCase {
     std::vector<std::uint8_t> bytes;
     std::vector<Rgb> colours;
 };
+
+// By name: GoogleTest's fallback would print the struct's bytes, padding and all.
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GoodPalette : public ::testing::TestWithParam<GoodCase> {};
 
@@ -176,6 +182,10 @@ struct BadCase {
     std::string error;
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BadPalette : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadPalette, SaysWhatIsWrong) {
@@ -235,22 +245,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BmpOnlyTheFileHeader", Cut(MakeBmp(Bmp(8, 2, 2)), 16), "the BMP file ends inside its headers"},
         BadCase{"BmpCutInsideTheTable", Cut(MakeBmp(Bmp(8, 2, 2)), 14 + 40 + 4 * 100 + 2),
                 "the BMP file ends inside its colour table"},
-        BadCase{"BmpTooManyColours", [] {
+        BadCase{"BmpTooManyColours",
+                [] {
                     BmpLayout layout = Bmp(8, 2, 2);
                     layout.rawClrUsed = 300;
                     return MakeBmp(layout);
-                }(), "the BMP file's colour table claims 300 colours; a palette holds at most 256"},
-        BadCase{"BmpPixelsInsideTheHeaders", [] {
+                }(),
+                "the BMP file's colour table claims 300 colours; a palette holds at most 256"},
+        BadCase{"BmpPixelsInsideTheHeaders",
+                [] {
                     BmpLayout layout = Bmp(8, 2, 2);
                     layout.rawOffBits = 20;
                     return MakeBmp(layout);
-                }(), "the BMP file's pixels start inside its headers"},
-        BadCase{"BmpNoRoomForTheTable", [] {
+                }(),
+                "the BMP file's pixels start inside its headers"},
+        BadCase{"BmpNoRoomForTheTable",
+                [] {
                     BmpLayout layout = Bmp(8, 2, 2, 40, 4);
                     layout.rawOffBits = 14 + 40 + 3; // not even one whole entry
                     return MakeBmp(layout);
-                }(), "the BMP file has no colour table"},
-        BadCase{"BmpUnknownHeader", MakeBmp(Bmp(8, 2, 2, 20)), "the BMP file has a header of 20 bytes, of no known kind"},
+                }(),
+                "the BMP file has no colour table"},
+        BadCase{"BmpUnknownHeader", MakeBmp(Bmp(8, 2, 2, 20)),
+                "the BMP file has a header of 20 bytes, of no known kind"},
         BadCase{"PngTrueColour", MakePng(Png(PNG_COLOR_TYPE_RGB, 8, 3, 2)),
                 "the PNG file is in grey or true colour and has no palette"},
         BadCase{"PngGrey", MakePng(Png(PNG_COLOR_TYPE_GRAY, 8, 3, 2)),
