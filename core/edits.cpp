@@ -125,6 +125,13 @@ ColourImage FitWithin(const ColourImage& image, std::int32_t width, std::int32_t
     if (image.width <= width && image.height <= height) {
         return image;
     }
+    if (image.width == 0 || image.height == 0) {
+        // No pixels to average and no ratio to keep: only the sides are brought within the box.
+        ColourImage empty;
+        empty.width = std::min(image.width, width);
+        empty.height = std::min(image.height, height);
+        return empty;
+    }
     const auto [newWidth, newHeight] = FittedSize(image.width, image.height, width, height);
     const std::vector<Coverage> columns = Covering(image.width, newWidth);
     const std::vector<Coverage> rows = Covering(image.height, newHeight);

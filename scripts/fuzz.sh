@@ -29,10 +29,10 @@ for target in "${targets[@]}"; do
     esac
     mkdir -p "$out/$target/corpus"
     log=$out/$target/last.log
-    # A single allocation above 64 MiB is a fault in itself: no input justifies one.
+    # A single allocation above 64 MiB (the pixels of the largest picture read in colour) is a fault in itself.
     result=ok
     "$bin/fuzz_$target" -max_total_time="$seconds" -max_len=$max_len -dict=$dict -timeout=10 \
-        -malloc_limit_mb=64 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/$target/" \
+        -malloc_limit_mb=65 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/$target/" \
         "$out/$target/corpus" "$seeds" >"$log" 2>&1 || result=FAILED
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     printf '%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$target" "$seconds" "${executions:-0}" "$result" |

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -129,6 +131,18 @@ TEST(FitWithin, NeverScalesUp) {
         EXPECT_EQ(fitted.width, width);
         EXPECT_EQ(fitted.height, height);
         EXPECT_EQ(fitted.pixels, image.pixels);
+    }
+}
+
+// A picture of no pixels, one side 0, has no ratio to keep: its other side is only brought within the box (this
+// once divided by zero).
+TEST(FitWithin, APictureWithoutPixelsOnlyHasItsSidesCut) {
+    for (const auto& [width, height, fitWidth, fitHeight] :
+         {std::tuple{0, 500, 0, 200}, std::tuple{900, 0, 320, 0}, std::tuple{0, 5, 0, 5}}) {
+        const ColourImage fitted = FitWithin(Image(width, height, [](int, int) { return Pixel(0); }), 320, 200);
+        EXPECT_EQ(fitted.width, fitWidth);
+        EXPECT_EQ(fitted.height, fitHeight);
+        EXPECT_TRUE(fitted.pixels.empty());
     }
 }
 

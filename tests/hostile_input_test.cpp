@@ -7,6 +7,7 @@
 #include "core/listing_reader.h"
 #include "core/split_path.h"
 #include "support/bmp_writer.h"
+#include "support/colour_invariants.h"
 #include "support/invariants.h"
 #include "support/named_inputs.h"
 
@@ -31,6 +32,16 @@ TEST_P(Invariants, HoldForTheIntake) {
 }
 TEST_P(Invariants, HoldForTheConversion) {
     EXPECT_EQ(CheckConversion(GetParam().bytes), "");
+}
+// Each named picture with a few option sets: the last byte chooses them, so vary it.
+TEST_P(Invariants, HoldForConversionByColour) {
+    std::vector<std::uint8_t> bytes = GetParam().bytes;
+    for (const std::uint8_t options : {0x00, 0x01, 0x23, 0x45, 0x97, 0xFF}) {
+        if (!bytes.empty()) {
+            bytes.back() = options;
+        }
+        EXPECT_EQ(CheckByColour(bytes), "") << "options " << +options;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Named, Invariants, ::testing::ValuesIn(NamedPictures()),
