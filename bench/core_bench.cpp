@@ -265,7 +265,7 @@ ModuleView FullModuleData(const std::vector<std::uint8_t>& bmp) {
 template <typename Sink> void RegisterListings(const std::vector<std::uint8_t>& bmp, const char* sinkName, Sink* sink) {
     struct Writer {
         const char* name;
-        void (*write)(const ModuleView&, OutputStream&);
+        void (*write)(const ModuleView&, OutputStream&, std::string_view);
     };
     for (const Writer writer : {Writer{"WriteCArray", WriteCArray}, Writer{"WriteAsmListing", WriteAsmListing}}) {
         MemoryTarget listing;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace dotforge {
@@ -92,11 +93,11 @@ ColourTable OwnTable(ByteSource& source) {
 // monochrome module, against the threshold.
 Prepared ThroughColours(ByteSource& source, Module module, const ColourRequest& request,
                         const std::optional<ColourTable>& palette, PictureStore store) {
-    const ColourLoadResult loaded = LoadColourImage(source);
+    ColourLoadResult loaded = LoadColourImage(source);
     if (!loaded.Accepted()) {
         return Refusal(*loaded.refusal, loaded.image.width, loaded.image.height);
     }
-    const ColourImage image = Edited(loaded.image, request);
+    const ColourImage image = Edited(std::move(loaded.image), request);
     if (!Fits(image.width, image.height)) {
         return TooLarge(image.width, image.height);
     }
