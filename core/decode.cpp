@@ -13,16 +13,6 @@ bool WithinLimits(std::int32_t width, std::int32_t height) {
     return width >= 0 && height >= 0 && width <= kMaxWidth && height <= kMaxHeight;
 }
 
-ColourTable GreyRamp() {
-    ColourTable table;
-    for (std::size_t i = 0; i < table.entries.size(); ++i) {
-        const auto level = static_cast<std::uint8_t>(i);
-        table.entries[i] = {level, level, level};
-    }
-    table.count = table.entries.size();
-    return table;
-}
-
 } // namespace
 
 std::optional<Module> SizeFit::Only() const {

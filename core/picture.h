@@ -30,6 +30,17 @@ struct ColourTable {
     std::size_t count = 0;
 };
 
+// The 256 greys from black to white: the colours of a picture whose index is its grey value.
+inline ColourTable GreyRamp() {
+    ColourTable table;
+    for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        const auto level = static_cast<std::uint8_t>(i);
+        table.entries[i] = {level, level, level};
+    }
+    table.count = table.entries.size();
+    return table;
+}
+
 // Palette indices, `width` bytes per row without gaps, top row first.
 struct Picture {
     std::int32_t width = 0;

@@ -57,11 +57,7 @@ void Decode(png_structp png, png_infop info, void* context) {
         }
     } else {
         // The grey value is the index; the table says which grey each one stands for.
-        decoder.colours.count = 256;
-        for (std::size_t i = 0; i < 256; ++i) {
-            const auto grey = static_cast<std::uint8_t>(i);
-            decoder.colours.entries[i] = Rgb{grey, grey, grey};
-        }
+        decoder.colours = GreyRamp();
     }
     png_bytep rows[kMaxHeight];
     for (png_uint_32 y = 0; y < height; ++y) {

@@ -80,13 +80,7 @@ ColourTable OwnTable(ByteSource& source) {
     if (read.palette) {
         return *read.palette;
     }
-    ColourTable ramp;
-    for (std::size_t i = 0; i < ramp.entries.size(); ++i) {
-        const auto grey = static_cast<std::uint8_t>(i);
-        ramp.entries[i] = {grey, grey, grey};
-    }
-    ramp.count = ramp.entries.size();
-    return ramp;
+    return GreyRamp();
 }
 
 // By way of colours: the source read in colour, edited, then turned into indices, against `palette` or, for the

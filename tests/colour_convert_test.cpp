@@ -1,6 +1,7 @@
 // Conversion by colour: the luma, the threshold and each way of dithering against it, the nearest palette colour
 // with and without dithering, transparency, and swapping lit and unlit.
 #include "core/colour_image.h"
+#include "support/colour_images.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,6 @@
 
 namespace dotforge::testing {
 namespace {
-
-ColourImage Image(std::int32_t width, std::int32_t height, const std::function<Rgba(int x, int y)>& pixel) {
-    ColourImage image{width, height, {}};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.pixels.push_back(pixel(x, y));
-        }
-    }
-    return image;
-}
 
 Rgba Grey(int level) {
     const auto g = static_cast<std::uint8_t>(level);

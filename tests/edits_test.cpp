@@ -1,6 +1,7 @@
 // The edits made before conversion: fitting within a size by area averaging, quarter turns and mirroring, on
 // colours and on palette indices alike.
 #include "core/colour_image.h"
+#include "support/colour_images.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@
 
 namespace dotforge::testing {
 namespace {
-
-ColourImage Image(std::int32_t width, std::int32_t height, const std::function<Rgba(int x, int y)>& pixel) {
-    ColourImage image{width, height, {}};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.pixels.push_back(pixel(x, y));
-        }
-    }
-    return image;
-}
 
 // Every channel different, so that a channel mixed up with another shows.
 Rgba Pixel(int value) {

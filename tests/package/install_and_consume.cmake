@@ -16,13 +16,7 @@ set(consumer ${DOTFORGE_WORK_DIR}/consumer)
 file(REMOVE_RECURSE ${DOTFORGE_WORK_DIR})
 file(MAKE_DIRECTORY ${DOTFORGE_WORK_DIR})
 
-function(run_step what)
-    message(STATUS "${what}")
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
-    if(NOT status STREQUAL "0")
-        message(FATAL_ERROR "${what} failed: ${status}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/steps.cmake)
 
 foreach(component Development Runtime)
     run_step("Installing ${component} into ${prefix}"
