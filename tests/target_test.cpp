@@ -267,6 +267,38 @@ TEST_F(Targets, NamedPipeIsWrittenInPlace) {
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "pipe.lcm"}));
 }
 
+// Whether a target already holds the bytes is asked only of a regular file of the right size: a pipe is never
+// opened for a read that would wait, a device never read.
+TEST_F(Targets, HoldsExactlyOnlyForARegularFileWithTheBytes) {
+    const std::vector<std::uint8_t> bytes = {1, 2, 3, 4};
+    WriteFile(dir / "same", bytes);
+    WriteFile(dir / "other", {1, 2, 3, 5});
+    WriteFile(dir / "longer", {1, 2, 3, 4, 5});
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink(dir / "same", dir / "link");
+    struct Case {
+        std::string path;
+        bool holds;
+    };
+    for (const Case& c : {Case{(dir / "same").string(), true}, Case{(dir / "link").string(), true},
+                          Case{(dir / "other").string(), false}, Case{(dir / "longer").string(), false},
+                          Case{(dir / "missing").string(), false}, Case{(dir / "pipe").string(), false},
+                          Case{(dir / "folder").string(), false}, Case{"/dev/zero", false}, Case{"", false}}) {
+        EXPECT_EQ(HoldsExactly(c.path, bytes), c.holds) << c.path;
+    }
+    EXPECT_FALSE(HoldsExactly((dir / "empty").string(), {}));
+    WriteFile(dir / "empty", {});
+    EXPECT_TRUE(HoldsExactly((dir / "empty").string(), {}));
+
+    // Compared past the first block read, up to the last byte.
+    std::vector<std::uint8_t> large(200000, 7);
+    WriteFile(dir / "large", large);
+    EXPECT_TRUE(HoldsExactly((dir / "large").string(), large));
+    large.back() = 8;
+    EXPECT_FALSE(HoldsExactly((dir / "large").string(), large));
+}
+
 // A folder where the user may change the file but make no other: the file is written in place, as always before.
 TEST_F(Targets, FolderWithoutWritePermission) {
     const fs::path target = dir / "t.lcm";
