@@ -41,7 +41,23 @@ std::string LowerExtension(const std::string& path) {
     return extension;
 }
 
-// Writes a whole file through a target that is replaced only once complete, and tells what went wrong.
+// The whole file, as a regular file is read for a picture, up to kMaxDataFile bytes.
+std::optional<std::string> ReadDataFile(const std::string& path) {
+    FileSource source(path);
+    const auto bytes = ReadWhole(source, kMaxDataFile);
+    if (!bytes) {
+        Complain(path, "too large to be module data (more than 4 MiB)");
+        return std::nullopt;
+    }
+    return std::string(bytes->begin(), bytes->end());
+}
+
+std::string SizeText(std::int32_t width, std::int32_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+} // namespace
+
 bool WriteFile(const std::string& path, const std::function<void(OutputStream&)>& write) {
     FileTarget target(path);
     const Outcome outcome = WriteWhole(target, write);
@@ -51,30 +67,6 @@ bool WriteFile(const std::string& path, const std::function<void(OutputStream&)>
     }
     return true;
 }
-
-// The whole file, as a regular file is read for a picture, up to kMaxDataFile bytes.
-std::optional<std::string> ReadDataFile(const std::string& path) {
-    FileSource source(path);
-    if (source.Size() > kMaxDataFile) {
-        Complain(path, "too large to be module data (more than 4 MiB)");
-        return std::nullopt;
-    }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(source.Size()));
-    for (std::uint64_t at = 0; at < source.Size();) {
-        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(FileSource::kWindowSize, source.Size() - at));
-        const auto read = source.Read(at, piece);
-        bytes.append(reinterpret_cast<const char*>(read.data()), read.size());
-        at += piece;
-    }
-    return bytes;
-}
-
-std::string SizeText(std::int32_t width, std::int32_t height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
-
-} // namespace
 
 std::string DefaultPreviewName(const std::string& source) {
     return ReplaceExtension(source, ".preview.png");

@@ -7,6 +7,7 @@
 #include "core/prepare.h"
 #include "core/preview.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,10 @@ namespace dotforge::cli {
 // Said after the 256-colour message about a source that conversion by colour would read.
 inline constexpr const char* kByColourHint =
     "hint: convert it by colour with --threshold or --dither (mono module) or --palette (color module)";
+
+// Writes a whole file through a target that is replaced only once complete; false when it failed, which has
+// been told on standard error.
+bool WriteFile(const std::string& path, const std::function<void(OutputStream&)>& write);
 
 // The preview's default name: the source's path with its extension replaced by ".preview.png".
 std::string DefaultPreviewName(const std::string& source);

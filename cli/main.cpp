@@ -74,17 +74,8 @@ struct Request {
 // Writes the bytes to the file, unless it holds them already: a rerun that changes nothing leaves the file and
 // its time stamp alone, so that nothing after it in a build runs again. False when it failed, which has been told.
 bool Replace(const std::string& path, std::span<const std::uint8_t> bytes) {
-    if (dotforge::HoldsExactly(path, bytes)) {
-        return true;
-    }
-    dotforge::FileTarget target(path);
-    const dotforge::Outcome outcome =
-        dotforge::WriteWhole(target, [&](dotforge::OutputStream& stream) { stream.Write(bytes); });
-    if (outcome != dotforge::Outcome::Converted) {
-        Complain(path, dotforge::OutcomeText(outcome));
-        return false;
-    }
-    return true;
+    return dotforge::HoldsExactly(path, bytes) ||
+           dotforge::cli::WriteFile(path, [&](dotforge::OutputStream& stream) { stream.Write(bytes); });
 }
 
 // The depfile's line for the target made from the source (and the palette); empty when a path cannot be named

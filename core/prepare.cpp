@@ -194,6 +194,8 @@ Prepared PreparePictureFile(const std::string& path, Module module, const Colour
                             PictureStore store) {
     FileSource file(path);
     if (!request.Any()) {
+        // The ordinary intake, through the file's window. Only a picture it refuses as not 8-bit is read whole,
+        // to tell whether conversion by colour would take it.
         const LoadResult loaded = LoadPicture(file, store);
         if (loaded.refusal != Outcome::NotEightBit) {
             Prepared prepared;
@@ -201,17 +203,10 @@ Prepared PreparePictureFile(const std::string& path, Module module, const Colour
             prepared.picture = loaded.picture;
             return prepared;
         }
-        const auto bytes = ReadWhole(file, kMaxColourFile);
-        Prepared refused = Refusal(*loaded.refusal);
-        if (bytes) {
-            SpanSource memory(*bytes);
-            refused.byColourWouldRead = ColourIntakeReads(memory);
-        }
-        return refused;
     }
     const auto bytes = ReadWhole(file, kMaxColourFile);
     if (!bytes) {
-        return Refusal(Outcome::TooLarge);
+        return Refusal(request.Any() ? Outcome::TooLarge : Outcome::NotEightBit);
     }
     SpanSource memory(*bytes);
     return PreparePicture(memory, module, request, store);
