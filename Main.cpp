@@ -3,6 +3,7 @@
 #include "About.h"
 
 #include "Pipeline.h"
+#include "Preview.h"
 
 #include "core/kinds.h"
 #include "core/split_path.h"
@@ -53,6 +54,14 @@ QString Shown(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+// The preview, once opened, shows the current source for the module the selection stands for.
+void FollowInPreview(const TMain_Form& form) {
+    if (Preview_Form) {
+        Preview_Form->Follow(dotforge::SourceFileName,
+                             dotforge::SelectionFromIndices(form.Module_CB->ItemIndex(), 0).module);
+    }
+}
+
 // The source named by Source_OD becomes the source; the target is derived from it.
 void TakeSource(TMain_Form& form) {
     dotforge::SourceFileName = form.Source_OD->FileName;
@@ -60,6 +69,7 @@ void TakeSource(TMain_Form& form) {
     dotforge::TargetFileName = dotforge::DeriveTargetName(form.Source_OD->FileName);
     form.Target_SD->FileName = dotforge::TargetFileName;
     form.Target_ST->SetCaption(Shown(dotforge::TargetFileName));
+    FollowInPreview(form);
 }
 
 void BuildMainMenu(TMain_Form& form) {
@@ -81,6 +91,7 @@ void BuildMainMenu(TMain_Form& form) {
     form.Module = form.MainMenu1->addAction(QStringLiteral("&M模組"));
     form.Output = form.MainMenu1->addAction(QStringLiteral("&O格式"));
     form.About = form.MainMenu1->addAction(QStringLiteral("&A關於"));
+    form.Preview = form.MainMenu1->addAction(QStringLiteral("&P預覽"));
 
     form.SetMenu(form.MainMenu1);
 }
@@ -169,6 +180,8 @@ TMain_Form::TMain_Form(QWidget* Owner) : TForm(Owner) {
     Connect(Module, &QAction::triggered, this, &TMain_Form::ModuleClick);
     Connect(Output, &QAction::triggered, this, &TMain_Form::OutputClick);
     Connect(About, &QAction::triggered, this, &TMain_Form::AboutClick);
+    Connect(Preview, &QAction::triggered, this, &TMain_Form::PreviewClick);
+    Connect(Module_CB, &QComboBox::currentIndexChanged, this, &TMain_Form::Module_CBChange);
 
     AcceptFileDrops({QStringLiteral("*.bmp"), QStringLiteral("*.png")});
     connect(this, &TForm::FileDropped, this,
@@ -216,6 +229,20 @@ void TMain_Form::Convert_BBClick(QObject* /*Sender*/) {
     // The selection indices are taken for a module and a format here, once; -1 has its meaning too.
     const dotforge::Selection chosen = dotforge::SelectionFromIndices(Module_CB->ItemIndex(), Output_CB->ItemIndex());
     Present(dotforge::ConvertCommand(chosen.module, chosen.format));
+}
+
+void TMain_Form::PreviewClick(QObject* /*Sender*/) {
+    if (!Preview_Form) {
+        // Owned by this window: it closes with it and goes with it.
+        Preview_Form = new TPreview_Form(this);
+        connect(Preview_Form, &QObject::destroyed, [] { Preview_Form = nullptr; });
+        FollowInPreview(*this);
+    }
+    Preview_Form->ShowBeside(*this);
+}
+
+void TMain_Form::Module_CBChange(QObject* /*Sender*/) {
+    FollowInPreview(*this);
 }
 
 void TMain_Form::FormFileDrop(QObject* /*Sender*/, const QString& Path) {

@@ -36,6 +36,7 @@ public:
     platform::TMenuItem* Output = nullptr;
     platform::TMenuItem* About = nullptr;
     platform::TMenuItem* Convert = nullptr;
+    platform::TMenuItem* Preview = nullptr;
 
     void Exit_BBClick(QObject* Sender);
     void AboutClick(QObject* Sender);
@@ -44,6 +45,9 @@ public:
     void ModuleClick(QObject* Sender);
     void OutputClick(QObject* Sender);
     void Convert_BBClick(QObject* Sender);
+    // Opens the preview beside this window; it then follows the source and the module selection.
+    void PreviewClick(QObject* Sender);
+    void Module_CBChange(QObject* Sender);
     // A picture file dropped onto the window is taken as if chosen with Source_B.
     void FormFileDrop(QObject* Sender, const QString& Path);
 };

@@ -79,23 +79,21 @@ bool WritePreview(const std::string& source, const std::string& output, const Pr
         return false;
     }
     try {
-        const Prepared loaded = PreparePictureFile(source, options.module, request, work.pixels);
-        if (!loaded.Accepted()) {
-            Complain(source, OutcomeText(*loaded.refusal));
-            if (loaded.byColourWouldRead) {
+        const PreviewSubject subject = LoadPreviewSubject(source, options.module, request, work.pixels);
+        if (!subject.Accepted()) {
+            Complain(source, OutcomeText(*subject.refusal));
+            if (subject.byColourWouldRead) {
                 Complain(source, kByColourHint);
             }
             return false;
         }
-        const Picture& picture = loaded.picture;
-        if (picture.width == 0 || picture.height == 0) {
-            Complain(source, "a picture of " + SizeText(picture.width, picture.height) +
+        if (subject.Empty()) {
+            Complain(source, "a picture of " + SizeText(subject.width, subject.height) +
                                  " pixels has nothing to preview");
             return false;
         }
         // Drawn from the bytes the conversion makes, so that the preview shows what the module will get.
-        const ModuleView data = LayOut(picture, options.module, work.data);
-        const RgbImage image = RenderPreview(data, picture.colours, options);
+        const RgbImage image = RenderPreview(subject.View(), subject.colours, options);
         return WriteFile(output, [&](OutputStream& stream) { WritePngRgb(image, stream); });
     } catch (const Exception& failure) {
         Complain(source, WithFullStop(failure.Message()));

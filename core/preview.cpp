@@ -1,6 +1,7 @@
 #include "core/preview.h"
 
 #include "core/layout.h"
+#include "core/prepare.h"
 #include "core/lookup.h"
 
 #include <algorithm>
@@ -99,6 +100,35 @@ RgbImage RenderPreview(const ModuleView& data, const ColourTable& colours, const
         }
     }
     return image;
+}
+
+PreviewSubject LoadPreviewSubject(const std::string& path, Module module, const ColourRequest& request,
+                                  PictureStore pixels) {
+    const Prepared prepared = PreparePictureFile(path, module, request, pixels);
+    PreviewSubject subject;
+    subject.refusal = prepared.refusal;
+    subject.byColourWouldRead = prepared.byColourWouldRead;
+    if (!prepared.Accepted()) {
+        return subject;
+    }
+    const Picture& picture = prepared.picture;
+    subject.width = picture.width;
+    subject.height = picture.height;
+    subject.colours = picture.colours;
+    // The layout writes into a whole store, and takes as many of its bytes as the module's data needs.
+    subject.data.resize(kBufferSize);
+    const ModuleView view = LayOut(picture, module, PictureStore(subject.data.data(), kBufferSize));
+    subject.data.resize(view.bytes.size());
+    return subject;
+}
+
+int ScaleToFit(std::int32_t width, std::int32_t height, int boxWidth, int boxHeight) {
+    if (width <= 0 || height <= 0) {
+        return kMinScale;
+    }
+    const int across = boxWidth / width;
+    const int down = boxHeight / height;
+    return std::clamp(std::min(across, down), kMinScale, kMaxScale);
 }
 
 } // namespace dotforge

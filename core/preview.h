@@ -4,11 +4,14 @@
 #pragma once
 
 #include "core/kinds.h"
+#include "core/outcome.h"
 #include "core/picture.h"
+#include "core/prepare.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -78,5 +81,30 @@ struct RgbImage {
 // kMaxWidth or kMaxHeight, and for data whose size is not the one the module's layout of that width and height
 // takes: a monochrome preview of 256-colour data, or the other way round, is a mistake to report, not to draw.
 RgbImage RenderPreview(const ModuleView& data, const ColourTable& colours, const PreviewOptions& options);
+
+// A source laid out for a module, as the conversion lays it out, kept so that it can be drawn again at any scale,
+// look or grid without reading the source once more.
+struct PreviewSubject {
+    std::optional<Outcome> refusal; // the conversion's own refusal of the source
+    bool byColourWouldRead = false; // refused as not 8-bit, but conversion by colour would read it
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> data; // the module's bytes
+    ColourTable colours;
+
+    bool Accepted() const { return !refusal; }
+    // Nothing to draw: a picture of no pixels at all.
+    bool Empty() const { return width == 0 || height == 0; }
+    ModuleView View() const { return {width, height, data}; }
+};
+
+// The source at `path` prepared as for a conversion to `module` and laid out. Loader failures leave as
+// EFOpenError, EReadError or EInvalidGraphic, as the conversion's do.
+PreviewSubject LoadPreviewSubject(const std::string& path, Module module, const ColourRequest& request,
+                                  PictureStore pixels);
+
+// The largest whole scale, kMinScale to kMaxScale, at which a picture of width x height module pixels fits into
+// boxWidth x boxHeight image pixels; kMinScale when not even that fits.
+int ScaleToFit(std::int32_t width, std::int32_t height, int boxWidth, int boxHeight);
 
 } // namespace dotforge

@@ -147,8 +147,12 @@ void TForm::closeEvent(QCloseEvent* event) {
         modalLoop_->quit();
         return;
     }
-    // Closing the main window, by whatever route, ends the program; nothing is asked.
+    // Closing the main window, by whatever route, ends the program; nothing is asked. The windows it owns
+    // close with it.
     if (Application && Application->MainForm() == this) {
+        for (TForm* owned : findChildren<TForm*>(Qt::FindDirectChildrenOnly)) {
+            owned->close();
+        }
         Application->Terminate();
     }
 }

@@ -122,6 +122,10 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+// ---- TCheckBox -------------------------------------------------------------------------------------------
+
+TCheckBox::TCheckBox(QWidget* parent, const QString& caption) : QCheckBox(caption, parent) {}
+
 // ---- TComboBox --------------------------------------------------------------------------------------------
 
 TComboBox::TComboBox(QWidget* parent, const QStringList& items) : QComboBox(parent) {
@@ -138,6 +142,14 @@ TComboBox::TComboBox(QWidget* parent, const QStringList& items) : QComboBox(pare
 
 void TComboBox::SetItemIndex(int index) {
     setCurrentIndex(index);
+}
+
+void TComboBox::SetStyle(TComboBoxStyle style) {
+    setEditable(style == TComboBoxStyle::csDropDown);
+    if (isEditable()) {
+        setCompleter(nullptr);
+        lineEdit()->setAcceptDrops(false);
+    }
 }
 
 bool TComboBox::DroppedDown() const {
@@ -164,6 +176,10 @@ bool TComboBox::event(QEvent* event) {
 }
 
 void TComboBox::keyPressEvent(QKeyEvent* event) {
+    if (!isEditable()) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
     const QString before = lineEdit()->text();
     const int selectedBefore = static_cast<int>(lineEdit()->selectedText().size());
     const int indexBefore = currentIndex();

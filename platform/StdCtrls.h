@@ -2,6 +2,7 @@
 // drop-down combo box.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -56,6 +57,20 @@ private:
     bool pressed_ = false;
 };
 
+// A box the user ticks on and off; Space and a click toggle it.
+class TCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    TCheckBox(QWidget* parent, const QString& caption);
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool checked) { setChecked(checked); }
+};
+
+enum class TComboBoxStyle {
+    csDropDown,     // an editable text field over the list
+    csDropDownList, // only the list's items can be chosen
+};
+
 // A drop-down list with an editable text field. Typing selects the first item that begins with the typed
 // text (any case) and completes the rest, selected; editing that leaves no item selected, such as deleting
 // with Backspace, sets the selection index to -1 and keeps the text as it stands.
@@ -66,6 +81,7 @@ public:
 
     int ItemIndex() const { return currentIndex(); }
     void SetItemIndex(int index);
+    void SetStyle(TComboBoxStyle style);
     bool DroppedDown() const;
     void SetDroppedDown(bool dropped);
 

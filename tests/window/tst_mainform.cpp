@@ -279,14 +279,15 @@ private slots:
         TMain_Form* f = Main_Form;
         QCOMPARE(f->Menu(), f->MainMenu1);
         const QList<QAction*> bar = f->MainMenu1->actions();
-        QCOMPARE(bar, (QList<QAction*>{f->File, f->Convert, f->Module, f->Output, f->About}));
+        // The preview's item comes last, after the items the window was designed with.
+        QCOMPARE(bar, (QList<QAction*>{f->File, f->Convert, f->Module, f->Output, f->About, f->Preview}));
         QStringList captions;
         for (const QAction* item : bar) {
             captions << item->text();
         }
-        QCOMPARE(captions, (QStringList{"&F檔案", "&C轉換", "&M模組", "&O格式", "&A關於"}));
+        QCOMPARE(captions, (QStringList{"&F檔案", "&C轉換", "&M模組", "&O格式", "&A關於", "&P預覽"}));
         QVERIFY(f->File->menu());
-        for (const QAction* item : {f->Convert, f->Module, f->Output, f->About}) {
+        for (const QAction* item : {f->Convert, f->Module, f->Output, f->About, f->Preview}) {
             QVERIFY2(!item->menu(), qPrintable(item->text()));
         }
 
