@@ -25,6 +25,8 @@ test=(
     libgtest-dev libgmock-dev
     # the window's end-to-end test: a real X server driven by key presses
     xvfb xauth xdotool
+    # and the screenshot it checks pixels of
+    imagemagick
     # the memcheck runs (make test-valgrind) and the tests' system tools
     valgrind util-linux
     # the package test: builds the Debian packages and checks them

@@ -4,6 +4,7 @@
 #include "fixtures.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,7 @@ private:
     QProcess server_;
     QString display_;
     QString xdotool_;
+    QString import_;
     QTemporaryDir dir_;
 
     QProcessEnvironment Environment() const {
@@ -105,6 +108,48 @@ private:
 
     bool Type(const QString& text) { return Xdotool({"type", "--delay", "20", text}).has_value(); }
 
+    // The window as the screen shows it; a null image when it could not be taken.
+    QImage Screenshot(const QString& window) {
+        QProcess grab;
+        grab.setProcessEnvironment(Environment());
+        grab.start(import_, {"-window", window, "ppm:-"});
+        if (!grab.waitForFinished(kStepLimitMs) || grab.exitCode() != 0) {
+            return {};
+        }
+        return QImage::fromData(grab.readAllStandardOutput(), "PPM");
+    }
+
+    // Left, top, width and height of a window on the screen, as xdotool gives them.
+    QRect Geometry(const QString& window) {
+        const std::optional<QString> shell = Xdotool({"getwindowgeometry", "--shell", window});
+        QRect geometry;
+        for (const QString& line : shell.value_or(QString()).split(u'\n')) {
+            const QString value = line.section(u'=', 1);
+            if (line.startsWith("X=")) {
+                geometry.moveLeft(value.toInt());
+            } else if (line.startsWith("Y=")) {
+                geometry.moveTop(value.toInt());
+            } else if (line.startsWith("WIDTH=")) {
+                geometry.setWidth(value.toInt());
+            } else if (line.startsWith("HEIGHT=")) {
+                geometry.setHeight(value.toInt());
+            }
+        }
+        return geometry;
+    }
+
+    // Chooses the source through Ctrl+S and the open dialog, typing its path.
+    void TypeSource(const QString& main, const QString& source) {
+        QVERIFY(Keys({"ctrl+s"}));
+        const QString dialog = WaitForWindow(QStringLiteral("Open"));
+        QVERIFY2(!dialog.isEmpty(), "the open dialog did not come up");
+        QVERIFY(Focus(dialog));
+        QVERIFY(Type(source));
+        QVERIFY(Keys({"Return"}));
+        QVERIFY2(WaitUntilGone(QStringLiteral("Open")), "the open dialog stayed open");
+        QVERIFY(Focus(main));
+    }
+
     void Start(QProcess& program) {
         program.setProcessEnvironment(Environment());
         program.setWorkingDirectory(dir_.path());
@@ -139,13 +184,16 @@ private slots:
         QVERIFY(dir_.isValid());
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         xdotool_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        QVERIFY2(!xvfb.isEmpty() && !xdotool_.isEmpty(), "Xvfb and xdotool are needed; scripts/setup.sh installs them");
+        import_ = QStandardPaths::findExecutable(QStringLiteral("import"));
+        QVERIFY2(!xvfb.isEmpty() && !xdotool_.isEmpty() && !import_.isEmpty(),
+                 "Xvfb, xdotool and ImageMagick's import are needed; scripts/setup.sh installs them");
 
         // The server picks a free display itself and writes its number once it accepts clients. What it says on
         // standard error (the keymap compiler's warnings at every key the test types) is let go: in a pipe that
         // nobody reads it would fill the pipe, and the server would stop answering its clients mid-test.
         server_.setStandardErrorFile(QProcess::nullDevice());
-        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // Wide enough for the preview window beside the main window.
+        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         QVERIFY(server_.waitForStarted(kStepLimitMs));
         QString number;
         while (!number.contains(u'\n') && server_.waitForReadyRead(kStepLimitMs)) {
@@ -171,14 +219,10 @@ private slots:
         QVERIFY(Focus(main));
 
         // Ctrl+S opens the source dialog; the path is typed into its name field.
-        QVERIFY(Keys({"ctrl+s"}));
-        const QString dialog = WaitForWindow(QStringLiteral("Open"));
-        QVERIFY2(!dialog.isEmpty(), "the open dialog did not come up");
-        QVERIFY(Focus(dialog));
-        QVERIFY(Type(source));
-        QVERIFY(Keys({"Return"}));
-        QVERIFY2(WaitUntilGone(QStringLiteral("Open")), "the open dialog stayed open");
-        QVERIFY(Focus(main));
+        TypeSource(main, source);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
         // From Source_B three tabs reach Output_CB; "b" completes to Binary. Alt+C converts.
         QVERIFY(Keys({"Tab", "Tab", "Tab", "b", "alt+c"}));
@@ -193,6 +237,64 @@ private slots:
         QVERIFY(Focus(main));
         QVERIFY(Keys({"ctrl+x"}));
         Finish(program);
+    }
+
+    // Alt+P opens the preview beside the main window; it shows the monochrome module's picture on the LCD look:
+    // the left half of the picture lit, the right half not.
+    void previewByAltP() {
+        const QString source = dir_.filePath(QStringLiteral("half lit.bmp"));
+        std::vector<std::uint8_t> indices;
+        for (int i = 0; i < 16 * 8; ++i) {
+            indices.push_back(i % 16 < 8 ? 0 : 255);
+        }
+        QVERIFY(fixtures::Write(source, fixtures::Bmp(16, 8, indices)));
+
+        QProcess program;
+        const QString main = StartMainWindow(program);
+        QVERIFY2(!main.isEmpty(), "the main window did not come up");
+        QVERIFY(Focus(main));
+        TypeSource(main, source);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        // Two tabs from Source_B reach Module_CB; Down picks the monochrome module.
+        QVERIFY(Keys({"Tab", "Tab", "Down", "alt+p"}));
+        const QString preview = WaitForWindow(QStringLiteral("預覽"));
+        QVERIFY2(!preview.isEmpty(), "the preview did not come up");
+        QVERIFY(!Geometry(preview).intersects(Geometry(main)));
+
+        // The module's picture is the one area in the LCD's ink and background colours.
+        const QRgb ink = qRgb(0x1E, 0x2A, 0x1A);
+        const QRgb background = qRgb(0x9B, 0xB0, 0x8A);
+        QRect drawn;
+        QElapsedTimer clock;
+        clock.start();
+        while (drawn.isEmpty() && clock.elapsed() < kStepLimitMs) {
+            const QImage shot = Screenshot(preview);
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QRgb pixel = shot.pixel(x, y) | 0xFF000000u;
+                    if (pixel == ink || pixel == background) {
+                        drawn |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            if (!drawn.isEmpty()) {
+                QCOMPARE(drawn.width(), 2 * drawn.height()); // 16 x 8 at a whole scale
+                const int middle = drawn.top() + drawn.height() / 2;
+                QCOMPARE(shot.pixel(drawn.left() + drawn.width() / 4, middle) | 0xFF000000u, ink);
+                QCOMPARE(shot.pixel(drawn.left() + drawn.width() * 3 / 4, middle) | 0xFF000000u, background);
+            } else {
+                QThread::msleep(50);
+            }
+        }
+        QVERIFY2(!drawn.isEmpty(), "the preview shows no module picture");
+
+        // Closing the main window closes the preview and ends the program.
+        QVERIFY(Focus(main));
+        QVERIFY(Keys({"ctrl+x"}));
+        Finish(program);
+        QVERIFY(Windows(QStringLiteral("預覽")).isEmpty());
     }
 
     void quitRoutes_data() {
