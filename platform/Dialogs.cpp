@@ -7,7 +7,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace platform {
 
@@ -44,6 +48,13 @@ void SetFileDialogHook(FileDialogHook hook) {
 
 // ---- Message boxes ----------------------------------------------------------------------------------------
 
+int TitleWidth(const QString& caption) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int bar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QFontMetrics(font).horizontalAdvance(caption) + 4 * bar;
+}
+
 std::unique_ptr<QMessageBox> MakeBox(const BoxRequest& request) {
     auto box = std::make_unique<QMessageBox>(request.icon, request.caption, request.text, QMessageBox::Ok);
     // Paths and failure messages are shown as they are, never read as markup.
@@ -55,6 +66,12 @@ std::unique_ptr<QMessageBox> MakeBox(const BoxRequest& request) {
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
     box->setWindowModality(Qt::ApplicationModal);
+    // A short text would make the box narrower than its title, which the desktop then cuts. A row that takes
+    // no height keeps it wide enough; text and button stay where the box puts them.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(TitleWidth(request.caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return box;
 }
 

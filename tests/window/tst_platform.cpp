@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -357,6 +358,34 @@ private slots:
         QCOMPARE(box->escapeButton(), box->buttons().front());
         QCOMPARE(box->windowModality(), Qt::ApplicationModal);
         QVERIFY(!box->parentWidget());
+    }
+
+    // However short its text, a box is wide enough for its whole title, in the bold face of title bars, with
+    // room for the icon and the close button beside it.
+    void boxesShowTheirWholeTitle_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the success box") << kTitle << "檔案轉換成功!!";
+        QTest::newRow("a one-letter text") << "Error" << "x";
+        QTest::newRow("a long title") << "a title much longer than the text of the box it names" << "ok";
+    }
+
+    void boxesShowTheirWholeTitle() {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        const std::unique_ptr<QMessageBox> box = platform::MakeBox({caption, QMessageBox::NoIcon, text});
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int bar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        QVERIFY2(box->width() >= QFontMetrics(bold).horizontalAdvance(caption) + 3 * bar,
+                 qPrintable(QString::number(box->width())));
+        // The text is still the box's one text, and the button still the one button.
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->buttons().size(), 1);
+        box->close();
     }
 
     void fullStop_data() {
