@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform;
@@ -29,15 +30,18 @@ bool SceneDotLit(int x, int y) {
 
 } // namespace
 
-QImage AboutPicture() {
-    QImage image(115, 100, QImage::Format_ARGB32_Premultiplied);
+QImage AboutPicture(int ratio) {
+    ratio = std::max(ratio, 1);
+    QImage image(115 * ratio, 100 * ratio, QImage::Format_ARGB32_Premultiplied);
+    // The drawing is in the picture's own 115 x 100 units, whatever the density.
+    image.setDevicePixelRatio(ratio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
     QLinearGradient sky(0, 0, 0, 100);
     sky.setColorAt(0, QColor(236, 241, 247));
     sky.setColorAt(1, QColor(196, 208, 222));
-    p.fillRect(image.rect(), sky);
+    p.fillRect(QRect(0, 0, 115, 100), sky);
 
     // Pin header along the top edge of the board.
     p.setPen(Qt::NoPen);
@@ -121,7 +125,8 @@ TAboutBox::TAboutBox(QWidget* Owner) : TForm(Owner) {
 
     ProgramIcon = new TImage(Panel1);
     ProgramIcon->setGeometry(8, 8, 115, 100);
-    ProgramIcon->SetPicture(AboutPicture());
+    // As sharp as the screen can show it: drawn at its density, rounded up to a whole multiple.
+    ProgramIcon->SetPicture(AboutPicture(static_cast<int>(std::ceil(devicePixelRatioF()))));
 
     OKButton = new TButton(ClientArea(), QStringLiteral("確定"));
     OKButton->setGeometry(111, 180, 75, 25);

@@ -25,5 +25,6 @@ public:
 
 extern TAboutBox* AboutBox;
 
-// The picture of the box: 115 x 100 pixels, 24 bits per pixel.
-QImage AboutPicture();
+// The picture of the box: 115 x 100 pixels, 24 bits per pixel, drawn for a screen of `ratio` times the usual
+// density (then `ratio` times as many pixels each way, for the same size on the screen).
+QImage AboutPicture(int ratio = 1);

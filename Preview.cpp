@@ -94,9 +94,9 @@ void TPreviewPanel::Render() {
         // Below the grid's smallest scale a line would hide the module pixels; the picture goes without it.
         options.grid = options_.grid && scale_ >= dotforge::kMinGridScale;
         rendered_ = dotforge::RenderPreview(subject_->View(), subject_->colours, options);
-        picture_ = QImage(rendered_.rgb.data(), rendered_.width, rendered_.height, rendered_.width * 3,
-                          QImage::Format_RGB888)
-                       .copy();
+        picture_ =
+            QImage(rendered_.rgb.data(), rendered_.width, rendered_.height, rendered_.width * 3, QImage::Format_RGB888)
+                .copy();
         picture_.setDevicePixelRatio(ratio);
     }
     update();
@@ -185,24 +185,36 @@ void TPreview_Form::Follow(const std::string& source, dotforge::Module module) {
     }
 }
 
-void TPreview_Form::ShowBeside(const QWidget& main) {
-    if (!placed_) {
-        placed_ = true;
-        // To the right of the main window, else to its left, and on the screen in any case.
-        const QRect outer = main.frameGeometry();
-        const QSize size = frameGeometry().size();
-        QPoint at(outer.right() + 9, outer.top());
-        if (const QScreen* screen = main.screen()) {
-            const QRect area = screen->availableGeometry();
-            if (at.x() + size.width() > area.right() + 1) {
-                at.setX(outer.left() - 8 - size.width());
-            }
-            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
-            at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+namespace {
+
+// To the right of the main window, else to its left, and on the screen in any case.
+QPoint BesidePosition(const QWidget& main, QSize size) {
+    const QRect outer = main.frameGeometry();
+    QPoint at(outer.right() + 9, outer.top());
+    if (const QScreen* screen = main.screen()) {
+        const QRect area = screen->availableGeometry();
+        if (at.x() + size.width() > area.right() + 1) {
+            at.setX(outer.left() - 8 - size.width());
         }
-        move(at);
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    }
+    return at;
+}
+
+} // namespace
+
+void TPreview_Form::ShowBeside(const QWidget& main) {
+    const bool first = !placed_;
+    placed_ = true;
+    if (first) {
+        move(BesidePosition(main, frameGeometry().size()));
     }
     show();
+    // The frame and the layout's final size are known only once the window is up; place it again with them.
+    if (first) {
+        move(BesidePosition(main, frameGeometry().size()));
+    }
     raise();
     activateWindow();
 }

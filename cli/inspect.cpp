@@ -29,7 +29,8 @@ constexpr std::uint64_t kMaxDataFile = 4 * 1024 * 1024;
 
 // True when both names lead to one existing file, whatever the spelling or the links on the way.
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
@@ -88,8 +89,8 @@ bool WritePreview(const std::string& source, const std::string& output, const Pr
             return false;
         }
         if (subject.Empty()) {
-            Complain(source, "a picture of " + SizeText(subject.width, subject.height) +
-                                 " pixels has nothing to preview");
+            Complain(source,
+                     "a picture of " + SizeText(subject.width, subject.height) + " pixels has nothing to preview");
             return false;
         }
         // Drawn from the bytes the conversion makes, so that the preview shows what the module will get.
@@ -130,7 +131,8 @@ int Decode(const DecodeRequest& request, Workspace work, const std::string& usag
         std::optional<ModuleListing> listing;
         if (SniffFormat(bytes) == Format::Binary) {
             if (!request.size || !request.module) {
-                return usageError(path + " holds binary data: give its picture's size with --size WxH and its module with -m");
+                return usageError(path +
+                                  " holds binary data: give its picture's size with --size WxH and its module with -m");
             }
             data = {request.size->width, request.size->height, bytes};
         } else {

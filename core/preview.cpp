@@ -1,8 +1,8 @@
 #include "core/preview.h"
 
 #include "core/layout.h"
-#include "core/prepare.h"
 #include "core/lookup.h"
+#include "core/prepare.h"
 
 #include <algorithm>
 #include <array>

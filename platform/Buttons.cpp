@@ -21,13 +21,22 @@ QImage GlyphImage(const QImage& bitmap, int numGlyphs, int index) {
     return glyph;
 }
 
+void AddSharpPixmaps(QIcon& icon, const QImage& image, QIcon::Mode mode) {
+    icon.addPixmap(QPixmap::fromImage(image), mode);
+    for (const int ratio : {2, 3}) {
+        QImage repeated = image.scaled(image.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        repeated.setDevicePixelRatio(ratio);
+        icon.addPixmap(QPixmap::fromImage(repeated), mode);
+    }
+}
+
 TBitBtn::TBitBtn(QWidget* parent, const QString& caption) : TButton(parent, caption) {}
 
 void TBitBtn::SetGlyph(const QImage& bitmap, int numGlyphs) {
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(GlyphImage(bitmap, numGlyphs, 0)), QIcon::Normal);
+    AddSharpPixmaps(icon, GlyphImage(bitmap, numGlyphs, 0), QIcon::Normal);
     if (numGlyphs >= 2) {
-        icon.addPixmap(QPixmap::fromImage(GlyphImage(bitmap, numGlyphs, 1)), QIcon::Disabled);
+        AddSharpPixmaps(icon, GlyphImage(bitmap, numGlyphs, 1), QIcon::Disabled);
     }
     setIcon(icon);
     setIconSize({bitmap.width() / std::max(numGlyphs, 1), bitmap.height()});

@@ -1,5 +1,6 @@
 #include "platform/Forms.h"
 
+#include "platform/Buttons.h"
 #include "platform/Dialogs.h"
 #include "platform/Graphics.h"
 
@@ -234,7 +235,9 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     const QString icon = QStringLiteral(":/MAINICON");
     if (QFile::exists(icon)) {
-        QApplication::setWindowIcon(QIcon(icon));
+        QIcon shown;
+        AddSharpPixmaps(shown, QImage(icon));
+        QApplication::setWindowIcon(shown);
     }
 }
 

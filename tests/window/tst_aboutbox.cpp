@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 // Stands in for the desktop's web browser: records each address handed to it.
@@ -104,8 +105,11 @@ private slots:
         QCOMPARE(AboutBox->Panel1->BevelInner(), platform::TPanelBevel::bvRaised);
         QCOMPARE(AboutBox->Panel1->palette().color(QPalette::Window), AboutBox->palette().color(QPalette::Window));
 
+        // Drawn at the screen's density: 115 x 100 on the screen, with as many pixels as the screen has there.
         const QImage& picture = AboutBox->ProgramIcon->Picture();
-        QCOMPARE(picture.size(), QSize(115, 100));
+        const int ratio = static_cast<int>(std::ceil(AboutBox->devicePixelRatioF()));
+        QCOMPARE(picture.devicePixelRatio(), qreal(ratio));
+        QCOMPARE(picture.size(), QSize(115, 100) * ratio);
         QCOMPARE(picture.depth(), 24);
         QVERIFY(AboutBox->ProgramIcon->hasScaledContents());
         // A drawing, not a blank: it holds many colours.
@@ -116,6 +120,32 @@ private slots:
             }
         }
         QVERIFY(colours.size() > 20);
+    }
+
+    // At twice the density the picture is drawn again with twice the pixels, not enlarged: it is the same picture
+    // (each 2 x 2 block near the 1x pixel's colour), with finer detail than a repeated 1x pixel could give.
+    void pictureAtTwiceTheDensity() {
+        const QImage once = AboutPicture(1);
+        const QImage twice = AboutPicture(2);
+        QCOMPARE(twice.size(), QSize(230, 200));
+        QCOMPARE(twice.devicePixelRatio(), 2.0);
+        int near = 0;
+        int finer = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 115; ++x) {
+                const QRgb a = twice.pixel(2 * x, 2 * y), b = twice.pixel(2 * x + 1, 2 * y),
+                           c = twice.pixel(2 * x, 2 * y + 1), d = twice.pixel(2 * x + 1, 2 * y + 1);
+                const auto mean = [&](int (*channel)(QRgb)) {
+                    return (channel(a) + channel(b) + channel(c) + channel(d)) / 4;
+                };
+                const QRgb one = once.pixel(x, y);
+                near += std::abs(mean(qRed) - qRed(one)) <= 24 && std::abs(mean(qGreen) - qGreen(one)) <= 24 &&
+                        std::abs(mean(qBlue) - qBlue(one)) <= 24;
+                finer += !(a == b && b == c && c == d);
+            }
+        }
+        QVERIFY2(near >= 115 * 100 * 95 / 100, qPrintable(QString::number(near)));
+        QVERIFY2(finer >= 200, qPrintable(QString::number(finer)));
     }
 
     void controls_data() {

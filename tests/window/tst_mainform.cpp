@@ -327,6 +327,17 @@ private slots:
         }
         QVERIFY2(opaque >= 40, "the glyph is nearly empty");
         QVERIFY(disabled != normal);
+
+        // On screens of two and three times the density, each pixel of the drawing repeated: as sharp as at 1x.
+        for (const int ratio : {2, 3}) {
+            const QImage dense = button->icon().pixmap(QSize(16, 16), ratio, QIcon::Normal).toImage();
+            QCOMPARE(dense.size(), QSize(16, 16) * ratio);
+            for (int y = 0; y < dense.height(); ++y) {
+                for (int x = 0; x < dense.width(); ++x) {
+                    QCOMPARE(dense.pixel(x, y), normal.pixel(x / ratio, y / ratio));
+                }
+            }
+        }
     }
 
     // The bitmaps as stored: the application icon and the two glyph bitmaps, each of at most 16 colours.

@@ -366,8 +366,10 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
         QTest::newRow("the success box") << kTitle << "檔案轉換成功!!";
-        QTest::newRow("a one-letter text") << "Error" << "x";
-        QTest::newRow("a long title") << "a title much longer than the text of the box it names" << "ok";
+        QTest::newRow("a one-letter text") << "Error"
+                                           << "x";
+        QTest::newRow("a long title") << "a title much longer than the text of the box it names"
+                                      << "ok";
     }
 
     void boxesShowTheirWholeTitle() {

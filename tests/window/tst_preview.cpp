@@ -112,10 +112,20 @@ private slots:
         QCOMPARE(Preview_Form->Panel->Message(), kHint);
         QVERIFY(Preview_Form->Panel->Picture().isNull());
         QVERIFY(!Preview_Form->Save_B->isEnabled());
-        // On the screen, level with the main window. (The test screen is too small for the two side by side; the
+        // On the screen, and wholly so where it fits. (The test screen is too small for the two side by side; the
         // end-to-end test sees them beside each other on a larger one.)
-        QVERIFY(Preview_Form->screen()->availableGeometry().contains(Preview_Form->frameGeometry()));
-        QCOMPARE(Preview_Form->frameGeometry().top(), Main_Form->frameGeometry().top());
+        const QRect area = Preview_Form->screen()->availableGeometry();
+        const QRect frame = Preview_Form->frameGeometry();
+        QVERIFY(area.contains(frame.topLeft()));
+        if (frame.width() <= area.width() && frame.height() <= area.height()) {
+            QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                          .arg(frame.x())
+                                                          .arg(frame.y())
+                                                          .arg(frame.width())
+                                                          .arg(frame.height())
+                                                          .arg(area.width())
+                                                          .arg(area.height())));
+        }
 
         // Asked for again, the same window comes up where it was left.
         TPreview_Form* first = Preview_Form;
@@ -173,9 +183,10 @@ private slots:
     void refusalsShownInside_data() {
         QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
         QTest::addColumn<QString>("message");
-        QTest::newRow("24 bits a pixel") << fixtures::Bmp(2, 2, {}, 24) << QStringLiteral("請使用 256 色 Bitmap 圖形檔!!");
-        QTest::newRow("wider than 320")
-            << fixtures::Bmp(321, 1, std::vector<std::uint8_t>(321, 1)) << QStringLiteral("圖形大小超過 320 x 200!!");
+        QTest::newRow("24 bits a pixel") << fixtures::Bmp(2, 2, {}, 24)
+                                         << QStringLiteral("請使用 256 色 Bitmap 圖形檔!!");
+        QTest::newRow("wider than 320") << fixtures::Bmp(321, 1, std::vector<std::uint8_t>(321, 1))
+                                        << QStringLiteral("圖形大小超過 320 x 200!!");
         QTest::newRow("no pixels") << fixtures::Bmp(0, 0) << QStringLiteral("圖形沒有任何像素，沒有東西可以預覽。");
         QTest::newRow("not a picture") << QByteArray("BM but nothing more") << QString();
         QTest::newRow("missing") << QByteArray() << QString();
@@ -231,11 +242,16 @@ private slots:
         QTest::addColumn<bool>("grid");
         QTest::addColumn<QString>("cliModule");
         QTest::addColumn<QString>("cliLook");
-        QTest::newRow("256 colours, LCD") << 0 << 0 << false << "color" << "lcd";
-        QTest::newRow("256 colours, paper, grid") << 0 << 2 << true << "color" << "paper";
-        QTest::newRow("monochrome, LCD, grid") << 1 << 0 << true << "mono" << "lcd";
-        QTest::newRow("monochrome, OLED") << 1 << 1 << false << "mono" << "oled";
-        QTest::newRow("no module selected, paper") << -1 << 2 << false << "mono" << "paper";
+        QTest::newRow("256 colours, LCD") << 0 << 0 << false << "color"
+                                          << "lcd";
+        QTest::newRow("256 colours, paper, grid") << 0 << 2 << true << "color"
+                                                  << "paper";
+        QTest::newRow("monochrome, LCD, grid") << 1 << 0 << true << "mono"
+                                               << "lcd";
+        QTest::newRow("monochrome, OLED") << 1 << 1 << false << "mono"
+                                          << "oled";
+        QTest::newRow("no module selected, paper") << -1 << 2 << false << "mono"
+                                                   << "paper";
     }
 
     void savesWhatTheCommandLineWrites() {
@@ -269,8 +285,8 @@ private slots:
         QVERIFY(person.boxes.empty());
 
         const QString written = Fresh(QStringLiteral("cli.png"));
-        QStringList arguments{"preview", "-m", cliModule, "--look", cliLook, "--scale", QString::number(scale),
-                              "-o", written, source};
+        QStringList arguments{"preview", "-m",    cliModule, "--look", cliLook, "--scale", QString::number(scale),
+                              "-o",      written, source};
         if (grid) {
             arguments << "--grid";
         }
