@@ -131,6 +131,7 @@ TPreview_Form::TPreview_Form(QWidget* Owner) : TForm(Owner) {
 
     Look_ST = new TStaticText(client, QStringLiteral("外觀"));
     Look_ST->setFont(font13);
+    Look_ST->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     QStringList looks;
     for (const LookItem& item : kLookItems) {
