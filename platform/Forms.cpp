@@ -70,8 +70,9 @@ void TForm::SetClientSize(int width, int height) {
 
 void TForm::SetMenu(QMenuBar* menu) {
     menu_ = menu;
-    // The menu bar keeps the desktop's menu font, as menus do everywhere, not the window's design font.
-    menu->setFont(QApplication::font(menu));
+    // The menu bar keeps the size of the desktop's menu font, as menus do everywhere, not the window's design
+    // font; its Chinese captions take the captions' face.
+    menu->setFont(InCaptionFace(QApplication::font(menu)));
     layout()->setMenuBar(menu);
 }
 

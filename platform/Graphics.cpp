@@ -3,12 +3,60 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+
 namespace platform {
 
-QFont SansSerif(int pixelHeight, bool bold, bool underline) {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Sans Serif")});
+namespace {
+
+// The family the desktop's font configuration picks for a pattern such as "sans-serif:lang=zh-tw"; empty when
+// it picks none.
+QString MatchedFamily(const char* name) {
+    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(
+        FcNameParse(reinterpret_cast<const FcChar8*>(name)), &FcPatternDestroy);
+    if (!pattern || !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) {
+        return {};
+    }
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(nullptr, pattern.get(), &result),
+                                                                        &FcPatternDestroy);
+    FcChar8* family = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch) {
+        return {};
+    }
+    return QString::fromUtf8(reinterpret_cast<const char*>(family));
+}
+
+// "MS Sans Serif" where it is installed. Elsewhere the desktop's sans-serif for Traditional Chinese stands in: a
+// face with the captions' Chinese characters as well as Latin ones. One face for both spares Qt a search for a
+// fallback face for each font the windows use, which took a good part of the window's start-up.
+QString DesignFamily() {
+    static const QString family = [] {
+        const QString design = QStringLiteral("MS Sans Serif");
+        if (MatchedFamily("MS Sans Serif").compare(design, Qt::CaseInsensitive) == 0) {
+            return design;
+        }
+        const QString standIn = MatchedFamily("sans-serif:lang=zh-tw");
+        return standIn.isEmpty() ? QStringLiteral("Sans Serif") : standIn;
+    }();
+    return family;
+}
+
+} // namespace
+
+QFont InCaptionFace(QFont font) {
+    font.setFamilies({DesignFamily()});
     font.setStyleHint(QFont::SansSerif);
+    // Outlines fitted to the pixel grid, crisp as the designed bitmap face was.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+QFont SansSerif(int pixelHeight, bool bold, bool underline) {
+    QFont font = InCaptionFace(QFont());
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     font.setUnderline(underline);

@@ -17,9 +17,12 @@ inline const QColor clBlue{0, 0, 255};
 inline const QColor clOlive{128, 128, 0};
 
 // "MS Sans Serif" at the given character height in pixels. The face is rarely installed outside its home
-// system, so the desktop's sans-serif stands in at the same pixel height; Chinese text falls back per
-// character to an installed CJK face.
+// system; there the desktop's sans-serif for Traditional Chinese stands in at the same pixel height, a face
+// that holds the captions' Chinese characters and Latin ones alike.
 QFont SansSerif(int pixelHeight, bool bold = false, bool underline = false);
+
+// The font with the face of the captions in place of its own, its size and weight kept.
+QFont InCaptionFace(QFont font);
 
 // The colour a control draws its text in, whatever kind of control it is.
 void SetFontColor(QWidget* control, const QColor& color);

@@ -17,7 +17,7 @@ set -euo pipefail
 
 build=(
     g++ cmake ninja-build make pkg-config
-    libcli11-dev libpng-dev qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    libcli11-dev libpng-dev qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev
     # renders the Traditional Chinese captions
     fonts-wqy-microhei
 )

@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
@@ -159,6 +160,30 @@ private slots:
         const QRect before = Main_Form->Exit_BB->geometry();
         Main_Form->resize(900, 500);
         QCOMPARE(Main_Form->Exit_BB->geometry(), before);
+    }
+
+    // Every caption of both windows, the menu bar's included, is in one face that holds all its characters, so
+    // that nothing is drawn from a fallback face found character by character (or not at all).
+    void captionsInOneFace() {
+        QList<QWidget*> controls = Main_Form->findChildren<QWidget*>();
+        controls += AboutBox->findChildren<QWidget*>();
+        int checked = 0;
+        const auto check = [&checked](const QFont& font, const QString& text) {
+            const QRawFont face = QRawFont::fromFont(font);
+            for (const QChar c : text) {
+                if (c != u'&' && !c.isSpace()) {
+                    QVERIFY2(face.supportsCharacter(c), qPrintable(text + u' ' + face.familyName()));
+                    ++checked;
+                }
+            }
+        };
+        for (const QWidget* control : controls) {
+            check(control->font(), Text(control));
+        }
+        for (const QAction* item : Main_Form->MainMenu1->actions()) {
+            check(Main_Form->MainMenu1->font(), item->text());
+        }
+        QVERIFY(checked > 60);
     }
 
     void controls_data() {
