@@ -1,5 +1,6 @@
 #include "platform/Graphics.h"
 
+#include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
 
@@ -36,7 +37,7 @@ QString MatchedFamily(const char* name) {
 QString DesignFamily() {
     static const QString family = [] {
         const QString design = QStringLiteral("MS Sans Serif");
-        if (MatchedFamily("MS Sans Serif").compare(design, Qt::CaseInsensitive) == 0) {
+        if (QFontDatabase::families().contains(design, Qt::CaseInsensitive)) {
             return design;
         }
         const QString standIn = MatchedFamily("sans-serif:lang=zh-tw");
