@@ -29,8 +29,8 @@ awk -F, '
         printf "\nstart-up medians: bare Qt window %.1f ms", median["bare Qt window"] * 1000
         if ("dotforge" in median) {
             ratio = median["dotforge"] / median["bare Qt window"]
-            printf ", dotforge %.1f ms\n%-40s %8.2fx  goal <= 1.3x  %s\n", median["dotforge"] * 1000,
-                   "dotforge / bare Qt window", ratio, (ratio <= 1.3 ? "met" : "MISSED")
+            printf ", dotforge %.1f ms\n%-40s %8.2fx  goal <= 1.2x  %s\n", median["dotforge"] * 1000,
+                   "dotforge / bare Qt window", ratio, (ratio <= 1.2 ? "met" : "MISSED")
         } else {
             printf "\n"
         }

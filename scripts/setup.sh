@@ -24,7 +24,7 @@ build=(
 test=(
     libgtest-dev libgmock-dev
     # the window's end-to-end test: a real X server driven by key presses
-    xvfb xauth xdotool
+    xvfb xauth xdotool x11-utils
     # and the screenshot it checks pixels of
     imagemagick
     # the memcheck runs (make test-valgrind) and the tests' system tools
@@ -36,7 +36,7 @@ test=(
 package=(dpkg-dev file)
 fuzz=(clang-14 libclang-rt-14-dev)
 bench=(libbenchmark-dev xxd hyperfine time)
-screenshots=(xvfb xauth xdotool openbox imagemagick)
+screenshots=(xvfb xauth xdotool x11-utils openbox imagemagick)
 
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(build test asan package fuzz bench screenshots)

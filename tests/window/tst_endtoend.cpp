@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -173,6 +174,25 @@ private:
         return main;
     }
 
+    // Starts an X server; its display name, or empty when it did not come up. The server picks a free display
+    // itself and writes its number once it accepts clients. What it says on standard error (the keymap
+    // compiler's warnings at every key the test types) is let go: in a pipe that nobody reads it would fill the
+    // pipe, and the server would stop answering its clients mid-test.
+    QString StartServer(QProcess& server, const QStringList& options) {
+        server.setStandardErrorFile(QProcess::nullDevice());
+        // Wide enough for the preview window beside the main window.
+        server.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+                     QStringList{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"} + options);
+        if (!server.waitForStarted(kStepLimitMs)) {
+            return {};
+        }
+        QString number;
+        while (!number.contains(u'\n') && server.waitForReadyRead(kStepLimitMs)) {
+            number += QString::fromLatin1(server.readAllStandardOutput());
+        }
+        return number.contains(u'\n') ? u':' + number.trimmed() : QString();
+    }
+
     void Finish(QProcess& program) {
         QVERIFY2(program.waitForFinished(kStepLimitMs), "the program is still running");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -185,22 +205,12 @@ private slots:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         xdotool_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         import_ = QStandardPaths::findExecutable(QStringLiteral("import"));
-        QVERIFY2(!xvfb.isEmpty() && !xdotool_.isEmpty() && !import_.isEmpty(),
-                 "Xvfb, xdotool and ImageMagick's import are needed; scripts/setup.sh installs them");
+        QVERIFY2(!xvfb.isEmpty() && !xdotool_.isEmpty() && !import_.isEmpty() &&
+                     !QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty(),
+                 "Xvfb, xdotool, xprop and ImageMagick's import are needed; scripts/setup.sh installs them");
 
-        // The server picks a free display itself and writes its number once it accepts clients. What it says on
-        // standard error (the keymap compiler's warnings at every key the test types) is let go: in a pipe that
-        // nobody reads it would fill the pipe, and the server would stop answering its clients mid-test.
-        server_.setStandardErrorFile(QProcess::nullDevice());
-        // Wide enough for the preview window beside the main window.
-        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        QVERIFY(server_.waitForStarted(kStepLimitMs));
-        QString number;
-        while (!number.contains(u'\n') && server_.waitForReadyRead(kStepLimitMs)) {
-            number += QString::fromLatin1(server_.readAllStandardOutput());
-        }
-        QVERIFY2(number.contains(u'\n'), "Xvfb did not come up");
-        display_ = u':' + number.trimmed();
+        display_ = StartServer(server_, {});
+        QVERIFY2(!display_.isEmpty(), "Xvfb did not come up");
     }
 
     void cleanupTestCase() {
@@ -295,6 +305,40 @@ private slots:
         QVERIFY(Keys({"ctrl+x"}));
         Finish(program);
         QVERIFY(Windows(QStringLiteral("預覽")).isEmpty());
+    }
+
+    // On a 192-dpi screen (the desktop's font density set to 192, as desktops do for such screens) the window
+    // comes up at twice its size, as a whole.
+    void twiceTheDensity() {
+        QProcess program;
+        QString main = StartMainWindow(program);
+        QVERIFY2(!main.isEmpty(), "the main window did not come up");
+        const QRect designed = Geometry(main);
+        program.kill();
+        program.waitForFinished(kStepLimitMs);
+
+        QProcess dense;
+        const QString designedDisplay = display_;
+        display_ = StartServer(dense, {"-dpi", "192", "-noreset"});
+        const auto restore = qScopeGuard([&] {
+            display_ = designedDisplay;
+            dense.terminate();
+            dense.waitForFinished(kStepLimitMs);
+        });
+        QVERIFY2(!display_.isEmpty(), "the second Xvfb did not come up");
+        QProcess resources;
+        resources.setProcessEnvironment(Environment());
+        resources.start(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                        {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi:\t192\n"});
+        QVERIFY2(resources.waitForFinished(kStepLimitMs) && resources.exitCode() == 0, "xprop failed");
+
+        main = StartMainWindow(program);
+        QVERIFY2(!main.isEmpty(), "the main window did not come up at 192 dpi");
+        const QRect twice = Geometry(main);
+        QCOMPARE(twice.size(), designed.size() * 2);
+        QVERIFY(Focus(main));
+        QVERIFY(Keys({"ctrl+x"}));
+        Finish(program);
     }
 
     void quitRoutes_data() {

@@ -179,6 +179,15 @@ private slots:
         };
         for (const QWidget* control : controls) {
             check(control->font(), Text(control));
+            // And no caption is cut: a button's caption and glyph, and a static text, fit the control.
+            const auto* button = qobject_cast<const QAbstractButton*>(control);
+            const auto* label = qobject_cast<const QLabel*>(control);
+            if ((button || label) && !Text(control).isEmpty()) {
+                const int glyph = button && !button->icon().isNull() ? button->iconSize().width() + 4 : 0;
+                const int needed = QFontMetrics(control->font()).horizontalAdvance(Text(control)) + glyph;
+                QVERIFY2(needed <= control->contentsRect().width(),
+                         qPrintable(Text(control) + QStringLiteral(": %1 > %2").arg(needed).arg(control->width())));
+            }
         }
         for (const QAction* item : Main_Form->MainMenu1->actions()) {
             check(Main_Form->MainMenu1->font(), item->text());
