@@ -13,6 +13,9 @@ if [ ! -x "$bare" ]; then
     exit 0
 fi
 commands=(--command-name 'bare Qt window' "timeout 20 $bare")
+# For reference: the bare window with one Chinese caption, which every window with Chinese text pays.
+label="$(dirname "$bare")/label_window"
+[ -x "$label" ] && commands+=(--command-name 'one Chinese label' "timeout 20 $label")
 if [ -x "$window" ]; then
     commands+=(--command-name dotforge "timeout 20 $window")
 else
@@ -26,9 +29,14 @@ hyperfine --style basic -N --warmup 3 --min-runs 30 --export-csv "$csv" "${comma
 awk -F, '
     NR > 1 { median[$1] = $4 }
     END {
-        printf "\nstart-up medians: bare Qt window %.1f ms", median["bare Qt window"] * 1000
+        bare = median["bare Qt window"]
+        printf "\nstart-up medians: bare Qt window %.1f ms", bare * 1000
+        if ("one Chinese label" in median) {
+            printf ", one Chinese label %.1f ms (%.2fx)", median["one Chinese label"] * 1000,
+                   median["one Chinese label"] / bare
+        }
         if ("dotforge" in median) {
-            ratio = median["dotforge"] / median["bare Qt window"]
+            ratio = median["dotforge"] / bare
             printf ", dotforge %.1f ms\n%-40s %8.2fx  goal <= 1.2x  %s\n", median["dotforge"] * 1000,
                    "dotforge / bare Qt window", ratio, (ratio <= 1.2 ? "met" : "MISSED")
         } else {
