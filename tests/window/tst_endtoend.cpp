@@ -139,7 +139,17 @@ private:
         return geometry;
     }
 
-    // Chooses the source through Ctrl+S and the open dialog, typing its path.
+    // Starts the program and chooses `source` through Ctrl+S and the open dialog, typing its path; the main
+    // window, or empty when a step failed.
+    QString StartWithSource(QProcess& program, const QString& source) {
+        const QString main = StartMainWindow(program);
+        if (main.isEmpty() || !Focus(main)) {
+            return {};
+        }
+        TypeSource(main, source);
+        return QTest::currentTestFailed() ? QString() : main;
+    }
+
     void TypeSource(const QString& main, const QString& source) {
         QVERIFY(Keys({"ctrl+s"}));
         const QString dialog = WaitForWindow(QStringLiteral("Open"));
@@ -223,16 +233,10 @@ private slots:
         const QString target = dir_.filePath(QStringLiteral("typed picture.lcm"));
         QVERIFY(fixtures::Write(source, fixtures::Bmp(3, 2, {1, 2, 3, 4, 5, 6})));
 
-        QProcess program;
-        const QString main = StartMainWindow(program);
-        QVERIFY2(!main.isEmpty(), "the main window did not come up");
-        QVERIFY(Focus(main));
-
         // Ctrl+S opens the source dialog; the path is typed into its name field.
-        TypeSource(main, source);
-        if (QTest::currentTestFailed()) {
-            return;
-        }
+        QProcess program;
+        const QString main = StartWithSource(program, source);
+        QVERIFY2(!main.isEmpty(), "the source could not be chosen");
 
         // From Source_B three tabs reach Output_CB; "b" completes to Binary. Alt+C converts.
         QVERIFY(Keys({"Tab", "Tab", "Tab", "b", "alt+c"}));
@@ -260,13 +264,8 @@ private slots:
         QVERIFY(fixtures::Write(source, fixtures::Bmp(16, 8, indices)));
 
         QProcess program;
-        const QString main = StartMainWindow(program);
-        QVERIFY2(!main.isEmpty(), "the main window did not come up");
-        QVERIFY(Focus(main));
-        TypeSource(main, source);
-        if (QTest::currentTestFailed()) {
-            return;
-        }
+        const QString main = StartWithSource(program, source);
+        QVERIFY2(!main.isEmpty(), "the source could not be chosen");
         // Two tabs from Source_B reach Module_CB; Down picks the monochrome module.
         QVERIFY(Keys({"Tab", "Tab", "Down", "alt+p"}));
         const QString preview = WaitForWindow(QStringLiteral("預覽"));
