@@ -44,7 +44,8 @@ private:
     // In the system's UTF-16 (core/wide_path.h).
     std::wstring final_;     // the file replaced at the end: the path with its symbolic links followed
     std::wstring temporary_; // empty when writing in place
-    bool replaces_ = false;  // whether an earlier file at final_ is replaced, keeping its attributes
+    bool replaces_ = false;  // whether an earlier file at final_ is replaced
+    unsigned long attributes_ = 0; // the earlier file's attributes, which the new one takes
     void* handle_ = nullptr; // the Windows handle of the file written
 #else
     std::string final_;     // the file replaced at the end: the path with its symbolic links followed

@@ -117,6 +117,7 @@ bool FileTarget::Open() {
     Abandon();
     failed_ = false;
     replaces_ = false;
+    attributes_ = 0;
     const std::optional<std::wstring> given = WidePath(path_);
     if (!given || given->empty()) {
         return false;
@@ -150,6 +151,9 @@ bool FileTarget::Open() {
             return false; // a folder, or a file that no one may change
         }
         replaces_ = true;
+        // Those that a file may be given; the rest describe it (compressed, a link) and are the system's.
+        attributes_ = info.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     }
 
     DWORD error = ERROR_SUCCESS;
@@ -191,8 +195,12 @@ bool FileTarget::Finish() {
     }
     handle_ = nullptr;
     if (!temporary_.empty()) {
-        // ReplaceFileW gives the new file the earlier one's attributes and security; should it fail (the earlier
-        // file went away meanwhile, a file system that cannot), the new file takes the name as a rename would.
+        // The earlier file's attributes go to the new one before it takes the name, as its mode does on Linux.
+        // ReplaceFileW keeps the earlier one's security too; should it fail (the earlier file went away meanwhile,
+        // a file system that cannot), the new file takes the name as a rename would.
+        if (ok && replaces_ && attributes_ != 0) {
+            SetFileAttributesW(temporary_.c_str(), attributes_);
+        }
         if (ok && !(replaces_ && ReplaceFileW(final_.c_str(), temporary_.c_str(), nullptr,
                                               REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
                                               nullptr, nullptr)) &&

@@ -13,7 +13,11 @@
 #include <csignal>
 #include <set>
 #include <thread>
-#ifndef _WIN32
+#ifdef _WIN32
+#include "core/wide_path.h"
+
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #endif
@@ -138,6 +142,28 @@ INSTANTIATE_TEST_SUITE_P(Umasks, NewTargets,
                              std::snprintf(text, sizeof text, "Umask%03o", static_cast<unsigned>(info.param.umask));
                              return std::string(text);
                          });
+
+#ifdef _WIN32
+// Windows' counterpart of the permission bits: the replaced file's attributes stay, a read-only file is refused.
+TEST_F(Targets, EarlierAttributesAreKept) {
+    const std::string target = PathIn(dir, "t.lcm");
+    const std::wstring wide = *WidePath(target);
+    WriteFile(target, kEarlier);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_NE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u) << "this file system keeps no attributes";
+    EXPECT_EQ(ConvertTo(target), Outcome::Converted);
+    EXPECT_EQ(ReadFile(target), kIndices);
+    EXPECT_NE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "t.lcm"}));
+
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+    WriteFile(source, MakeBmpFromRows({{9}}));
+    EXPECT_EQ(ConvertTo(target), Outcome::TargetOpenFailed);
+    EXPECT_EQ(ReadFile(target), kIndices);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "t.lcm"}));
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#endif
 
 // Root replaces a file of another user's: it stays theirs.
 TEST_F(Targets, OwnerIsKept) {
