@@ -27,7 +27,8 @@ libpng_source() {
 }
 
 if [ -z "$(libpng_source)" ]; then
-    if ! apt-cache showsrc libpng1.6 2>/dev/null | grep -q '^Package: libpng1.6$'; then
+    # grep reads it all: with -q it would stop at the first line, and apt-cache's broken pipe fail the test.
+    if ! apt-cache showsrc libpng1.6 2>/dev/null | grep '^Package: libpng1.6$' >/dev/null; then
         # The same mirrors as the binary packages, for sources.
         list=/etc/apt/sources.list.d/debian-src.sources
         echo "Adding Debian 12's source packages to apt: $list"
