@@ -2,7 +2,7 @@
 # the Debian packages of its own kind of work (scripts/setup.sh GROUP, which does nothing when they are there):
 # `run` needs no test library, `test` installs the test libraries and then insists on them.
 .PHONY: all setup setup-build setup-test setup-package configure build run cli test test-configure test-build \
-        package bench screenshots clean
+        package bench screenshots windows clean
 
 all: build
 
@@ -47,6 +47,15 @@ test: test-build
 package: setup-package configure
 	cmake --build --preset default
 	cpack --config build/CPackConfig.cmake
+
+# The core, dotforge-cli and their tests cross-built for 64-bit Windows into build-windows/ (mingw-w64, with
+# libpng and GoogleTest built from Debian's sources into build-windows-deps/), the tests run under wine64 (its
+# prefix in build-windows/wine), and the Windows program's output compared byte for byte with the Linux one's.
+windows: cli
+	@./scripts/setup.sh windows
+	cmake --preset windows -DDOTFORGE_LINUX_CLI=$(CURDIR)/build/dotforge-cli
+	cmake --build --preset windows
+	ctest --preset windows
 
 # Benchmarks on a memory file system where there is one: on a disk, the file system's own work on each
 # rewritten target (ext4 starts writing it back at close) drowns the figures and their limits in noise.

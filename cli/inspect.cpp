@@ -18,7 +18,13 @@
 #include <functional>
 #include <iostream>
 #include <stdexcept>
+#ifdef _WIN32
+#include "core/wide_path.h"
+
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace dotforge::cli {
 
@@ -27,6 +33,33 @@ namespace {
 // More than any listing of 64000 values, however generously hand-edited, yet bounded.
 constexpr std::uint64_t kMaxDataFile = 4 * 1024 * 1024;
 
+#ifdef _WIN32
+// A file's identity, as stat's device and inode number: its volume's serial number and its index there.
+std::optional<std::array<DWORD, 3>> FileIdentity(const std::string& path) {
+    const std::optional<std::wstring> wide = WidePath(path);
+    if (!wide || wide->empty()) {
+        return std::nullopt;
+    }
+    HANDLE file = CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    if (!known) {
+        return std::nullopt;
+    }
+    return std::array<DWORD, 3>{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// True when both names lead to one existing file, whatever the spelling or the links on the way.
+bool SameFile(const std::string& a, const std::string& b) {
+    const auto first = FileIdentity(a);
+    return first && first == FileIdentity(b);
+}
+#else
 // True when both names lead to one existing file, whatever the spelling or the links on the way.
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat first {
@@ -34,6 +67,7 @@ bool SameFile(const std::string& a, const std::string& b) {
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
+#endif
 
 std::string LowerExtension(const std::string& path) {
     std::string extension = SplitPath(path).extension;

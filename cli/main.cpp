@@ -24,6 +24,16 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "core/wide_path.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#endif
+
 namespace {
 
 using dotforge::cli::Complain;
@@ -361,9 +371,40 @@ bool ReadPaletteFile(const std::string& path, dotforge::ColourRequest& request) 
     }
 }
 
+#ifdef _WIN32
+// The words of the command line in UTF-8, as Linux gives them: the C library's argv holds them in the ANSI code
+// page, which cannot spell every file name.
+std::vector<std::string> Utf8Arguments() {
+    std::vector<std::string> words;
+    int count = 0;
+    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i) {
+            words.push_back(dotforge::Utf8(wide[i]));
+        }
+        LocalFree(wide);
+    }
+    return words;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Standard output and error carry the same bytes as on Linux: no line end becomes CR LF on the way.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    std::vector<std::string> words = Utf8Arguments();
+    std::vector<char*> pointers;
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    if (!words.empty()) {
+        argc = static_cast<int>(words.size());
+        argv = pointers.data();
+    }
+#endif
     const std::vector<std::string> moduleNames = Names(dotforge::Modules());
     const std::vector<std::string> formatNames = Names(dotforge::Formats());
     const std::vector<std::string> lookNames = Names(dotforge::Looks());

@@ -3,15 +3,41 @@
 #include "core/errors.h"
 
 #include <algorithm>
+#ifdef _WIN32
+#include "core/wide_path.h"
+
+#include <windows.h>
+#else
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace dotforge {
 
 namespace {
 
+#ifdef _WIN32
+// Reads exactly length bytes at offset; false on a short read or an error. The offset goes with each read, as
+// pread's does, so no file position is kept between reads.
+bool ReadFully(void* handle, std::uint8_t* into, std::size_t length, std::uint64_t offset) {
+    while (length > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD done = 0;
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
+        if (!ReadFile(handle, into, ask, &done, &at) || done == 0) {
+            return false;
+        }
+        into += done;
+        length -= done;
+        offset += done;
+    }
+    return true;
+}
+#else
 // Reads exactly length bytes at offset; false on a short read or an error.
 bool ReadFully(int fd, std::uint8_t* into, std::size_t length, std::uint64_t offset) {
     while (length > 0) {
@@ -28,6 +54,7 @@ bool ReadFully(int fd, std::uint8_t* into, std::size_t length, std::uint64_t off
     }
     return true;
 }
+#endif
 
 } // namespace
 
@@ -38,6 +65,32 @@ std::span<const std::uint8_t> SpanSource::Read(std::uint64_t offset, std::size_t
     return bytes_.subspan(static_cast<std::size_t>(offset), length);
 }
 
+#ifdef _WIN32
+FileSource::FileSource(const std::string& path) {
+    // Shared for every kind of access, as a file is on Linux: another program may read or write it meanwhile,
+    // and a target that is this very file may replace it. A folder does not open without backup semantics; a
+    // device, a console or a pipe opens and is refused here for not being a file on a disk.
+    const std::optional<std::wstring> wide = WidePath(path);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (wide && !wide->empty()) {
+        file = CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    LARGE_INTEGER size{};
+    if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        }
+        throw EFOpenError(path);
+    }
+    handle_ = file;
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+}
+
+FileSource::~FileSource() {
+    CloseHandle(handle_);
+}
+#else
 FileSource::FileSource(const std::string& path) {
     // Opening a named pipe for reading waits for a writer, possibly forever, and opening a terminal could make
     // it ours: open without waiting and without taking a terminal, then refuse all that is not a regular file.
@@ -58,6 +111,7 @@ FileSource::FileSource(const std::string& path) {
 FileSource::~FileSource() {
     ::close(fd_);
 }
+#endif
 
 std::span<const std::uint8_t> FileSource::Read(std::uint64_t offset, std::size_t length) {
     if (offset > size_ || length > size_ - offset || length > kWindowSize) {
@@ -71,7 +125,12 @@ std::span<const std::uint8_t> FileSource::Read(std::uint64_t offset, std::size_t
     // and the usual pixel area are served without another system call.
     const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, size_ - offset));
     windowLength_ = 0;
-    if (!ReadFully(fd_, window_, fill, offset)) {
+#ifdef _WIN32
+    const bool read = ReadFully(handle_, window_, fill, offset);
+#else
+    const bool read = ReadFully(fd_, window_, fill, offset);
+#endif
+    if (!read) {
         throw EReadError(); // the file shrank or the medium failed under us
     }
     windowOffset_ = offset;

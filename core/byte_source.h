@@ -48,7 +48,11 @@ public:
     std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t length) override;
 
 private:
+#ifdef _WIN32
+    void* handle_ = nullptr; // the file's Windows handle
+#else
     int fd_ = -1;
+#endif
     std::uint64_t size_ = 0;
     std::uint64_t windowOffset_ = 0; // file offset of the window's first byte
     std::size_t windowLength_ = 0;   // valid bytes in the window

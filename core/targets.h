@@ -18,6 +18,9 @@ namespace dotforge {
 //
 // A file with other hard links, or anything that is not a regular file (a device, a named pipe), is opened
 // and written in place, cut to length 0 first, as is a file in a folder where no temporary file may be made.
+//
+// On Windows the same holds with the system's own terms: the replaced file keeps its attributes and security
+// (ReplaceFileW), a read-only file is refused, and a link (a reparse point) is followed to the file it names.
 class FileTarget final : public Target {
 public:
     explicit FileTarget(std::string path) : path_(std::move(path)) {}
@@ -37,9 +40,18 @@ private:
     void Abandon();
 
     std::string path_;
+#ifdef _WIN32
+    // In the system's UTF-16 (core/wide_path.h).
+    std::wstring final_;     // the file replaced at the end: the path with its symbolic links followed
+    std::wstring temporary_; // empty when writing in place
+    bool replaces_ = false;  // whether an earlier file at final_ is replaced
+    unsigned long attributes_ = 0; // the earlier file's attributes, which the new one takes
+    void* handle_ = nullptr; // the Windows handle of the file written
+#else
     std::string final_;     // the file replaced at the end: the path with its symbolic links followed
     std::string temporary_; // empty when writing in place
     int fd_ = -1;
+#endif
     bool failed_ = false;
 };
 

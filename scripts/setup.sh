@@ -11,8 +11,12 @@
 #   fuzz         build, and clang 14 with its libFuzzer and sanitizer runtimes
 #   bench        build, and Google Benchmark and the comparison's tools
 #   screenshots  build, and an X server, a window manager and a grabber (scripts/screenshots.sh)
+#   windows      the cross-build of the core, the CLI and their tests for 64-bit Windows (make windows): the
+#                mingw-w64 toolchain, zlib for it, wine64 to run the tests, GoogleTest's and CLI11's sources; then
+#                libpng from Debian's source package and GoogleTest, built for Windows (scripts/windows-deps.sh)
 #
-# Without a group, every group. Does nothing when every package asked for is already there.
+# Without a group, every group. Does nothing when every package asked for (and, for windows, every library it
+# builds) is already there.
 set -euo pipefail
 
 build=(
@@ -37,9 +41,15 @@ package=(dpkg-dev file)
 fuzz=(clang-14 libclang-rt-14-dev)
 bench=(libbenchmark-dev xxd hyperfine time)
 screenshots=(xvfb xauth xdotool x11-utils openbox imagemagick)
+# The posix flavour of mingw-w64's g++: its C++ library has std::thread and std::mutex (the win32 flavour of GCC 12
+# does not). dpkg-dev unpacks the libpng1.6 source that apt-get source fetches.
+windows=(
+    cmake ninja-build make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
+    libgtest-dev libcli11-dev dpkg-dev
+)
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build test asan package fuzz bench screenshots)
+[ ${#groups[@]} -gt 0 ] || groups=(build test asan package fuzz bench screenshots windows)
 
 packages=()
 for group in "${groups[@]}"; do
@@ -50,8 +60,9 @@ for group in "${groups[@]}"; do
         fuzz) packages+=("${build[@]}" "${fuzz[@]}") ;;
         bench) packages+=("${build[@]}" "${bench[@]}") ;;
         screenshots) packages+=("${build[@]}" "${screenshots[@]}") ;;
+        windows) packages+=("${windows[@]}") ;;
         *)
-            echo "setup: unknown group '$group' (build, test, asan, package, fuzz, bench, screenshots)" >&2
+            echo "setup: unknown group '$group' (build, test, asan, package, fuzz, bench, screenshots, windows)" >&2
             exit 2
             ;;
     esac
@@ -63,14 +74,23 @@ for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "setup: run as root or install sudo" >&2; exit 1; }
-    sudo=(sudo)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "setup: run as root or install sudo" >&2; exit 1; }
+        sudo=(sudo)
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# The Windows build's libraries, made from Debian's sources; nothing is done when they are there.
+for group in "${groups[@]}"; do
+    if [ "$group" = windows ]; then
+        "$(dirname "$0")/windows-deps.sh"
+        break
+    fi
+done

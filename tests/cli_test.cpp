@@ -15,13 +15,21 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
+#ifdef _WIN32
+#include "core/wide_path.h"
+
+#include <windows.h>
+
+#include <psapi.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
+#endif
 
 namespace dotforge::testing {
 namespace {
@@ -36,7 +44,7 @@ struct Finished {
 
 // The command, with its options, that the CLI runs under: set for the run of these cases under valgrind, whose
 // errors and leaks then change the exit status and standard error that every case checks.
-std::vector<std::string> Wrapper() {
+[[maybe_unused]] std::vector<std::string> Wrapper() {
     std::vector<std::string> words;
     if (const char* wrapper = std::getenv("DOTFORGE_CLI_WRAPPER")) {
         std::istringstream in(wrapper);
@@ -46,6 +54,43 @@ std::vector<std::string> Wrapper() {
     }
     return words;
 }
+
+#ifdef _WIN32
+// Windows has no limit of a process's file size (RLIMIT_FSIZE); the cases that need one skip.
+using FileSize = std::uint64_t;
+
+// What the CLI's standard output is when no byte can be written to it (as /dev/full on Linux): a pipe whose
+// reading end is already closed.
+const std::string kUnwritable = "|closed pipe";
+
+// The command line that the CLI's CommandLineToArgvW splits back into exactly these words.
+std::wstring Quoted(const std::wstring& word) {
+    if (!word.empty() && word.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        return word;
+    }
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : word) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes are literal but before a quote, where each is doubled and the quote escaped.
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+// Whether a word can be given to a Windows program at all: its command line is UTF-16, so bytes that are no
+// UTF-8 cannot be on it.
+bool CommandLineCanCarry(const std::string& word) {
+    return WidePath(word).has_value();
+}
+#else
+using FileSize = rlim_t;
 
 // While it lives, this process and the processes it starts may write files of at most `bytes` bytes, and a write
 // past that fails rather than ends the process. The CLI inherits both: a real write failure on a real file.
@@ -76,15 +121,91 @@ private:
     void (*earlierSignal_)(int) = SIG_DFL;
     bool active_ = false;
 };
+#endif
 
 struct RunOptions {
     std::string standardOutput; // empty: a file in the test's folder
-    std::optional<rlim_t> fileSizeLimit;
+    std::optional<FileSize> fileSizeLimit;
 };
 
 // The CLI's runs, in a folder of their own that can also hold a small file system.
 class Cli : public SmallFileSystemTest {
 protected:
+#ifdef _WIN32
+    // The CLI started with CreateProcessW, its standard input the NUL device and its output and error in files;
+    // its peak working set stands for the peak resident memory.
+    Finished Run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+        Finished o;
+        if (options.fileSizeLimit) {
+            ADD_FAILURE() << "Windows has no file size limit";
+            return o;
+        }
+        const std::string program = DOTFORGE_CLI_PATH;
+        std::wstring line = L"\"" + *WidePath(program) + L"\"";
+        for (const std::string& arg : args) {
+            const std::optional<std::wstring> wide = WidePath(arg);
+            if (!wide) {
+                ADD_FAILURE() << "a Windows command line cannot carry " << ::testing::PrintToString(arg);
+                return o;
+            }
+            line += L" " + Quoted(*wide);
+        }
+        const std::string outPath = options.standardOutput.empty() ? Path("stdout") : options.standardOutput;
+        const std::string errPath = Path("stderr");
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        const auto create = [&](const std::string& path) {
+            return CreateFileW(WidePath(path)->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        };
+        HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE out = INVALID_HANDLE_VALUE;
+        if (options.standardOutput == kUnwritable) {
+            HANDLE reading = nullptr;
+            if (CreatePipe(&reading, &out, &inherited, 0)) {
+                CloseHandle(reading);
+            }
+        } else {
+            out = create(outPath);
+        }
+        HANDLE err = create(errPath);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = in;
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        PROCESS_INFORMATION process{};
+        const bool started = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
+                             err != INVALID_HANDLE_VALUE &&
+                             CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                            &startup, &process);
+        for (HANDLE handle : {in, out, err}) {
+            if (handle != INVALID_HANDLE_VALUE) {
+                CloseHandle(handle);
+            }
+        }
+        if (!started) {
+            ADD_FAILURE() << "cannot start " << program << " (error " << GetLastError() << ")";
+            return o;
+        }
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 0;
+        GetExitCodeProcess(process.hProcess, &status);
+        o.status = static_cast<int>(status);
+        PROCESS_MEMORY_COUNTERS memory{};
+        if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
+            o.maxResidentKiB = static_cast<long>(memory.PeakWorkingSetSize / 1024);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        if (options.standardOutput.empty()) {
+            o.out = Text(ReadFile(outPath));
+        }
+        o.err = Text(ReadFile(errPath));
+        return o;
+    }
+#else
     Finished Run(const std::vector<std::string>& args, const RunOptions& options = {}) {
         std::vector<std::string> all = Wrapper();
         all.push_back(DOTFORGE_CLI_PATH);
@@ -124,7 +245,8 @@ protected:
         o.err = Text(ReadFile(errPath));
         return o;
     }
-    std::string Path(const std::string& name) { return (dir / name).string(); }
+#endif
+    std::string Path(const std::string& name) { return PathIn(dir, name); }
 
     // What the window writes for the same source, module and format: the core's command, into memory.
     std::vector<std::uint8_t> WindowOutput(const std::string& source, Module module, Format format) {
@@ -141,6 +263,24 @@ protected:
         return names;
     }
 };
+
+// The file's number on its file system: its inode, or on Windows its file index. Empty when there is no file.
+std::optional<std::uint64_t> FileNumber(const std::string& path) {
+#ifdef _WIN32
+    HANDLE file = CreateFileW(WidePath(path)->c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    return known ? std::optional((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) : std::nullopt;
+#else
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? std::optional<std::uint64_t>(info.st_ino) : std::nullopt;
+#endif
+}
 
 BmpLayout Picture(int width, int height) {
     BmpLayout s;
@@ -243,8 +383,12 @@ TEST_F(Cli, StandardOutput) {
 
 TEST_F(Cli, StandardOutputThatCannotBeWritten) {
     WriteFile(Path("pic.bmp"), MakeBmp(Picture(320, 200)));
+#ifdef _WIN32
+    const Finished o = Run({"-o", "-", Path("pic.bmp")}, {.standardOutput = kUnwritable, .fileSizeLimit = std::nullopt});
+#else
     const Finished o =
         Run({"-o", "-", Path("pic.bmp")}, {.standardOutput = "/dev/full", .fileSizeLimit = std::nullopt});
+#endif
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "-: 檔案寫入失敗!!\n");
 }
@@ -253,9 +397,13 @@ TEST_F(Cli, StandardOutputThatCannotBeWritten) {
 TEST_F(Cli, TargetFailures) {
     WriteFile(Path("pic.bmp"), MakeBmpFromRows({{1}}));
     std::filesystem::create_directory(Path("folder"));
-    for (const auto& [target, message] :
-         {std::pair{Path("folder"), "檔案開啟失敗!!"}, std::pair{Path("none/x.lcm"), "檔案開啟失敗!!"},
-          std::pair{std::string("/dev/full"), "檔案寫入失敗!!"}}) {
+    std::vector<std::pair<std::string, const char*>> targets = {{Path("folder"), "檔案開啟失敗!!"},
+                                                                {Path("none/x.lcm"), "檔案開啟失敗!!"}};
+#ifndef _WIN32
+    // Windows has no device that refuses writes; StandardOutputThatCannotBeWritten has its closed pipe.
+    targets.emplace_back("/dev/full", "檔案寫入失敗!!");
+#endif
+    for (const auto& [target, message] : targets) {
         for (const FormatRow& format : Formats()) {
             const Finished o = Run({"-f", std::string(format.cliName), "-o", target, Path("pic.bmp")});
             EXPECT_EQ(o.status, 1) << target;
@@ -269,6 +417,9 @@ TEST_F(Cli, TargetFailures) {
 // A write that fails half-way (here: past the largest file this process may write) leaves the earlier target
 // as it was, and nothing beside it.
 TEST_F(Cli, FailedWriteLeavesTheTarget) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit of a process's file size (RLIMIT_FSIZE) to make a write fail half-way";
+#endif
     WriteFile(Path("pic.bmp"), MakeBmp(Picture(320, 200)));
     const std::vector<std::uint8_t> earlier(1000, 'e');
     WriteFile(Path("pic.lcm"), earlier);
@@ -322,6 +473,9 @@ TEST_F(Cli, LargeFileIsRefusedInBoundedMemory) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, Path("large.bmp") + ": 圖形大小超過 320 x 200!!\n");
     EXPECT_FALSE(std::filesystem::exists(Path("large.lcm")));
+    if (o.maxResidentKiB == 0 || small.maxResidentKiB == 0) {
+        GTEST_SKIP() << "the system gave no peak memory figure of the CLI";
+    }
     EXPECT_LT(o.maxResidentKiB - small.maxResidentKiB, 4 * 1024)
         << "peak memory " << o.maxResidentKiB << " KiB against " << small.maxResidentKiB << " KiB";
 }
@@ -372,6 +526,11 @@ class PathsOnTheTerminal : public Cli, public ::testing::WithParamInterface<std:
 
 TEST_P(PathsOnTheTerminal, AreEscaped) {
     const auto& [piece, role] = GetParam();
+#ifdef _WIN32
+    if (!CommandLineCanCarry(piece.raw)) {
+        GTEST_SKIP() << "a Windows command line is UTF-16 and cannot carry bytes that are no UTF-8";
+    }
+#endif
     std::string given;
     std::string expected;
     if (role == Role::Source) {
@@ -436,6 +595,11 @@ TEST_F(Cli, UsageErrorsShowWhatWasGivenEscaped) {
     for (const Case& c :
          {Case{{"-m", "gr\x1b[31mey", "a.bmp"}, "gr\\x1b[31mey"}, Case{{"-f", "h\xffx", "a.bmp"}, "h\\xffx"},
           Case{{"--bo\ngus", "a.bmp"}, "--bo\\ngus"}, Case{{"-m", "單色", "a.bmp"}, "單色"}}) {
+#ifdef _WIN32
+        if (!std::all_of(c.args.begin(), c.args.end(), CommandLineCanCarry)) {
+            continue; // a Windows command line cannot carry bytes that are no UTF-8
+        }
+#endif
         const Finished o = Run(c.args);
         EXPECT_EQ(o.status, 2);
         EXPECT_NE(o.err.find(c.shown), std::string::npos) << o.err;
@@ -549,14 +713,20 @@ TEST_F(Cli, ColourPreviewUsesTheColourTable) {
 TEST_F(Cli, PreviewNeverOverwritesItsSource) {
     WriteFile(Path("logo.bmp"), Mono3x10());
     std::filesystem::create_directory(dir / "sub");
-    std::filesystem::create_symlink(Path("logo.bmp"), Path("link.png"));
-    for (const std::string& output : {Path("logo.bmp"), Path("sub/../logo.bmp"), Path("link.png")}) {
+    std::vector<std::string> outputs = {Path("logo.bmp"), Path("sub/../logo.bmp")};
+    if (kSymbolicLinks) {
+        std::filesystem::create_symlink(Path("logo.bmp"), Path("link.png"));
+        outputs.push_back(Path("link.png"));
+    }
+    for (const std::string& output : outputs) {
         const Finished o = Run({"preview", "-o", output, Path("logo.bmp")});
         EXPECT_EQ(o.status, 1) << output;
         EXPECT_NE(o.err.find("never written over its source"), std::string::npos) << o.err;
         EXPECT_EQ(ReadFile(Path("logo.bmp")), Mono3x10()) << output;
     }
-    EXPECT_TRUE(std::filesystem::is_symlink(Path("link.png")));
+    if (kSymbolicLinks) {
+        EXPECT_TRUE(std::filesystem::is_symlink(Path("link.png")));
+    }
 }
 
 TEST_F(Cli, PreviewRefusalsAndUsageErrors) {
@@ -976,19 +1146,20 @@ TEST_F(Cli, RerunWithTheSameBytesLeavesTheTargetAlone) {
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     std::filesystem::last_write_time(Path("out.c"), old);
     std::filesystem::last_write_time(Path("out.d"), old);
-    struct stat info {};
-    ASSERT_EQ(::stat(Path("out.c").c_str(), &info), 0);
-    const ino_t inode = info.st_ino;
+    // As the file system keeps them: Windows keeps a time stamp in steps of 100 ns.
+    const auto stampC = std::filesystem::last_write_time(Path("out.c"));
+    const auto stampD = std::filesystem::last_write_time(Path("out.d"));
+    const std::optional<std::uint64_t> number = FileNumber(Path("out.c"));
+    ASSERT_TRUE(number);
 
     ASSERT_EQ(Run({"-o", Path("out.c"), "--depfile", Path("out.d"), Path("pic.bmp")}).status, 0);
-    EXPECT_EQ(std::filesystem::last_write_time(Path("out.c")), old);
-    EXPECT_EQ(std::filesystem::last_write_time(Path("out.d")), old);
-    ASSERT_EQ(::stat(Path("out.c").c_str(), &info), 0);
-    EXPECT_EQ(info.st_ino, inode);
+    EXPECT_EQ(std::filesystem::last_write_time(Path("out.c")), stampC);
+    EXPECT_EQ(std::filesystem::last_write_time(Path("out.d")), stampD);
+    EXPECT_EQ(FileNumber(Path("out.c")), number);
 
     // Other bytes are written, as ever.
     ASSERT_EQ(Run({"-o", Path("out.c"), "-n", "other", Path("pic.bmp")}).status, 0);
-    EXPECT_NE(std::filesystem::last_write_time(Path("out.c")), old);
+    EXPECT_NE(std::filesystem::last_write_time(Path("out.c")), stampC);
     EXPECT_NE(Text(ReadFile(Path("out.c"))).find("other["), std::string::npos);
 }
 
@@ -1002,13 +1173,18 @@ TEST_F(Cli, DepfileNamesTheTargetAndEveryFileReadEscaped) {
     const Case cases[] = {
         {"plain.bmp", "plain.c", "plain.bmp", "plain.c"},
         {"with space.bmp", "out #1.c", "with\\ space.bmp", "out\\ \\#1.c"},
+#ifdef _WIN32
+        // A backslash separates folders on Windows: no name holds one before a space.
+        {"cost$.bmp", "a$ b.c", "cost$$.bmp", "a$$\\ b.c"},
+#else
         {"cost$.bmp", "a\\ b.c", "cost$$.bmp", "a\\\\\\ b.c"},
+#endif
     };
     for (const Case& c : cases) {
         WriteFile(Path(c.source), MakeBmp(Picture(3, 2)));
         const Finished o = Run({"-o", Path(c.target), "--depfile", Path("out.d"), Path(c.source)});
         EXPECT_EQ(o.status, 0) << o.err;
-        const std::string folder = dir.string() + "/";
+        const std::string folder = Path("");
         EXPECT_EQ(Text(ReadFile(Path("out.d"))), folder + c.escapedTarget + ": " + folder + c.escapedSource + "\n")
             << c.source;
     }
@@ -1020,12 +1196,14 @@ TEST_F(Cli, DepfileNamesTheTargetAndEveryFileReadEscaped) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(Text(ReadFile(Path("rgb.d"))), Path("rgb.c") + ": " + Path("rgb.png") + " " + Path("colours.gpl") + "\n");
 
+#ifndef _WIN32 // a Windows file name cannot hold a line end
     WriteFile(Path("line\nend.bmp"), MakeBmp(Picture(3, 2)));
     const Finished broken = Run({"-o", Path("x.c"), "--depfile", Path("x.d"), Path("line\nend.bmp")});
     EXPECT_EQ(broken.status, 1);
     EXPECT_NE(broken.err.find("cannot name a path that holds a line end"), std::string::npos) << broken.err;
     EXPECT_FALSE(std::filesystem::exists(Path("x.d")));
     EXPECT_FALSE(std::filesystem::exists(Path("x.c")));
+#endif
     EXPECT_EQ(Run({"--depfile", Path("y.d"), Path("a.bmp"), Path("b.bmp")}).status, 2);
     EXPECT_EQ(Run({"--depfile", Path("y.d"), "-o", "-", Path("plain.bmp")}).status, 2);
 }

@@ -215,6 +215,9 @@ TEST_F(ConvertCommand, FullDiskIsReportedForEveryFormat) {
     layout.width = 320;
     layout.height = 200;
     UseSource(MakeBmp(layout));
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that refuses writes, as /dev/full does";
+#endif
     targetPath = "/dev/full";
     for (const FormatRow& format : Formats()) {
         EXPECT_EQ(Run(Module::Colour, format.format), Outcome::TargetWriteFailed) << format.cliName;
@@ -233,8 +236,13 @@ TEST_F(ConvertCommand, ReadOnlyTargetStaysUnchanged) {
     fs::permissions(dir, fs::perms::all);
     fs::permissions(sourcePath, fs::perms::all);
 
+#ifdef _WIN32
+    // There the read-only attribute binds every user, administrators too.
+    const std::optional<bool> refused = Run(Module::Colour, Format::Binary) == Outcome::TargetOpenFailed;
+#else
     const std::optional<bool> refused =
         WithoutPrivileges([&] { return Run(Module::Colour, Format::Binary) == Outcome::TargetOpenFailed; });
+#endif
     if (!refused) {
         GTEST_SKIP() << "cannot drop privileges here to make the target read-only";
     }
@@ -243,6 +251,9 @@ TEST_F(ConvertCommand, ReadOnlyTargetStaysUnchanged) {
     EXPECT_EQ(fs::status(targetPath).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"source.bmp", "target.lcm"}));
+#ifdef _WIN32
+    fs::permissions(targetPath, fs::perms::owner_write, fs::perm_options::add); // a read-only file is not removed
+#endif
 }
 
 TEST_F(ConvertCommand, EmptyNamesBeforeAnythingWasChosen) {

@@ -12,13 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <functional>
 #include <limits>
 #include <optional>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace dotforge::testing {
 namespace {
@@ -76,6 +78,7 @@ struct SourceFault {
     const char* name;
     std::function<std::string(const fs::path& dir)> make; // makes the source and returns its path
     bool unprivileged = false;                            // the fault exists only for a user without root
+    const char* notOnWindows = nullptr;                   // why Windows has no such fault
 };
 void PrintTo(const SourceFault& c, std::ostream* os) {
     *os << c.name;
@@ -84,6 +87,11 @@ void PrintTo(const SourceFault& c, std::ostream* os) {
 class SourceFaults : public TempDirTest, public ::testing::WithParamInterface<SourceFault> {};
 
 TEST_P(SourceFaults, RaiseTheOpenFailureAndLeaveTheTarget) {
+#ifdef _WIN32
+    if (GetParam().notOnWindows) {
+        GTEST_SKIP() << GetParam().notOnWindows;
+    }
+#endif
     // Everyone may reach the folder and write the target, so that only the source's fault can stop the command.
     fs::permissions(dir, fs::perms::all);
     const std::string source = GetParam().make(dir);
@@ -111,6 +119,23 @@ std::string WrittenSource(const fs::path& dir) {
     return path.string();
 }
 
+std::string NamedPipe(const fs::path& dir) {
+    const std::string path = (dir / "pic.bmp").string();
+#ifndef _WIN32
+    EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
+#endif
+    return path;
+}
+
+// On Windows the null device: no file on a disk either.
+std::string EndlessDevice(const fs::path&) {
+#ifdef _WIN32
+    return "NUL";
+#else
+    return "/dev/zero";
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sources, SourceFaults,
     ::testing::Values(SourceFault{"DeletedAfterChoosing",
@@ -124,18 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
                                       fs::create_directory(dir / "pic.bmp");
                                       return (dir / "pic.bmp").string();
                                   }},
-                      SourceFault{"NamedPipeWithoutWriter",
-                                  [](const fs::path& dir) {
-                                      const std::string path = (dir / "pic.bmp").string();
-                                      EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
-                                      return path;
-                                  }},
-                      SourceFault{"EndlessDevice", [](const fs::path&) { return std::string("/dev/zero"); }},
+                      SourceFault{"NamedPipeWithoutWriter", NamedPipe, false,
+                                  "Windows makes no named pipe in a folder (mkfifo)"},
+                      SourceFault{"EndlessDevice", EndlessDevice},
                       SourceFault{"DanglingLink",
                                   [](const fs::path& dir) {
                                       fs::create_symlink(dir / "gone.bmp", dir / "pic.bmp");
                                       return (dir / "pic.bmp").string();
-                                  }},
+                                  },
+                                  false, kNoSymbolicLinks},
                       SourceFault{"NoReadPermission",
                                   [](const fs::path& dir) {
                                       const std::string path = WrittenSource(dir);
@@ -297,7 +319,13 @@ TEST_P(OversizedFiles, AreRefusedForSizeFromTheirHeadersAlone) {
     layout.rawHeight = GetParam().height;
     const std::string source = (dir / "big.bmp").string();
     WriteFile(source, MakeBmp(layout));
+#ifdef _WIN32
+    std::error_code resized;
+    fs::resize_file(source, GetParam().fileSize, resized);
+    if (resized) {
+#else
     if (truncate(source.c_str(), static_cast<off_t>(GetParam().fileSize)) != 0) {
+#endif
         GTEST_SKIP() << "this file system cannot hold a file of " << GetParam().fileSize << " bytes";
     }
     const std::string target = (dir / "target.lcm").string();
@@ -328,6 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Files, OversizedFiles,
 struct Alias {
     const char* name;
     std::string (*make)(const fs::path& source); // returns the target's path
+    bool link = false;                           // whether it makes a symbolic link
 };
 void PrintTo(const Alias& c, std::ostream* os) {
     *os << c.name;
@@ -337,6 +366,9 @@ class TargetAliases : public TempDirTest, public ::testing::WithParamInterface<s
 
 TEST_P(TargetAliases, OutputIsCorrect) {
     const auto& [alias, format] = GetParam();
+    if (alias.link && !kSymbolicLinks) {
+        GTEST_SKIP() << kNoSymbolicLinks;
+    }
     BmpLayout layout;
     layout.width = 37;
     layout.height = 11;
@@ -371,7 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
                            [](const fs::path& s) {
                                fs::create_symlink(s, s.parent_path() / "alias");
                                return (s.parent_path() / "alias").string();
-                           }},
+                           },
+                           true},
                        Alias{
                            "HardLink",
                            [](const fs::path& s) {

@@ -12,9 +12,15 @@
 
 #include <csignal>
 #include <set>
+#include <thread>
+#ifdef _WIN32
+#include "core/wide_path.h"
+
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/statvfs.h>
-#include <thread>
+#endif
 
 namespace dotforge::testing {
 namespace {
@@ -24,6 +30,12 @@ namespace fs = std::filesystem;
 const std::vector<std::uint8_t> kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\r', '\n', 0, 0xFF, 'x', 'y', 'z'};
 const std::vector<std::uint8_t> kIndices = {1, 2, 3, 4, 5, 6}; // the Binary output of the 3 x 2 picture
 
+// Why a case of POSIX's own is skipped on Windows.
+[[maybe_unused]] constexpr const char* kNoModeBits =
+    "Windows files have no POSIX permission bits, umask or owner; ReplaceFileW keeps the earlier file's attributes "
+    "and security";
+
+#ifndef _WIN32
 // Sets the process's umask for one test and puts the earlier one back.
 class UmaskFor {
 public:
@@ -41,6 +53,7 @@ mode_t ModeOf(const fs::path& path) {
     EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
+#endif
 
 // Every path under the folder, relative to it, links not followed: what a conversion left anywhere in it.
 std::set<std::string> Tree(const fs::path& folder, const std::string& prefix = "") {
@@ -78,6 +91,9 @@ protected:
 class EarlierModes : public Targets, public ::testing::WithParamInterface<mode_t> {};
 
 TEST_P(EarlierModes, AreKeptByTheNewFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoModeBits;
+#else
     const UmaskFor mask(022);
     const fs::path target = dir / "t.lcm";
     WriteFile(target, kEarlier);
@@ -86,6 +102,7 @@ TEST_P(EarlierModes, AreKeptByTheNewFile) {
     EXPECT_EQ(ReadFile(target), kIndices);
     EXPECT_EQ(ModeOf(target), GetParam());
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "t.lcm"}));
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EarlierModes, ::testing::Values(0640, 0604, 0600, 0660, 0700, 0666, 0755),
@@ -105,12 +122,16 @@ void PrintTo(const Mask& c, std::ostream* os) {
 class NewTargets : public Targets, public ::testing::WithParamInterface<Mask> {};
 
 TEST_P(NewTargets, TakeReadAndWriteLessTheUmask) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoModeBits;
+#else
     const UmaskFor mask(GetParam().umask);
     const fs::path target = dir / "new.lcm";
     EXPECT_EQ(ConvertTo(target.string()), Outcome::Converted);
     EXPECT_EQ(ReadFile(target), kIndices);
     EXPECT_EQ(ModeOf(target), GetParam().mode);
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"new.lcm", "pic.bmp"}));
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Umasks, NewTargets,
@@ -122,8 +143,33 @@ INSTANTIATE_TEST_SUITE_P(Umasks, NewTargets,
                              return std::string(text);
                          });
 
+#ifdef _WIN32
+// Windows' counterpart of the permission bits: the replaced file's attributes stay, a read-only file is refused.
+TEST_F(Targets, EarlierAttributesAreKept) {
+    const std::string target = PathIn(dir, "t.lcm");
+    const std::wstring wide = *WidePath(target);
+    WriteFile(target, kEarlier);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_NE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u) << "this file system keeps no attributes";
+    EXPECT_EQ(ConvertTo(target), Outcome::Converted);
+    EXPECT_EQ(ReadFile(target), kIndices);
+    EXPECT_NE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "t.lcm"}));
+
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+    WriteFile(source, MakeBmpFromRows({{9}}));
+    EXPECT_EQ(ConvertTo(target), Outcome::TargetOpenFailed);
+    EXPECT_EQ(ReadFile(target), kIndices);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "t.lcm"}));
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#endif
+
 // Root replaces a file of another user's: it stays theirs.
 TEST_F(Targets, OwnerIsKept) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoModeBits;
+#else
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can give a file to another user";
     }
@@ -138,6 +184,7 @@ TEST_F(Targets, OwnerIsKept) {
     EXPECT_EQ(info.st_gid, 65534u);
     EXPECT_EQ(info.st_mode & 07777, 0664u);
     EXPECT_EQ(ReadFile(target), kIndices);
+#endif
 }
 
 // A name without a folder is in the working folder, and so is its temporary file.
@@ -174,6 +221,9 @@ protected:
 };
 
 TEST_P(LinkedTargets, StayLinksToTheReplacedFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoSymbolicLinks;
+#else
     const UmaskFor mask(022);
     const Links& c = GetParam();
     for (const auto& [name, pointsTo] : c.links) {
@@ -206,6 +256,7 @@ TEST_P(LinkedTargets, StayLinksToTheReplacedFile) {
     std::set<std::string> after = before;
     after.insert(c.final);
     EXPECT_EQ(Tree(dir), after) << "a file was left beside the target or the links";
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,13 +284,22 @@ TEST_F(Targets, HardLinkedFileIsWrittenInPlace) {
         EXPECT_EQ(ConvertTo(given.string()), Outcome::Converted) << given;
         EXPECT_EQ(ReadFile(first), kIndices) << given;
         EXPECT_EQ(ReadFile(second), kIndices) << given;
+#ifndef _WIN32 // libstdc++ for Windows counts one link to every file
         EXPECT_EQ(fs::hard_link_count(first), 2u) << given;
+#endif
         EXPECT_TRUE(fs::equivalent(first, second)) << given;
     }
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"first.lcm", "pic.bmp", "second.lcm"}));
 }
 
 TEST_F(Targets, DevicesAreWrittenInPlace) {
+#ifdef _WIN32
+    // Windows has no device that refuses writes; its null device takes them all, and no file of its name appears.
+    EXPECT_EQ(ConvertTo("NUL"), Outcome::Converted);
+    EXPECT_EQ(ConvertTo(PathIn(dir, "NUL")), Outcome::Converted);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp"}));
+    return;
+#endif
     struct Case {
         const char* device;
         Outcome outcome;
@@ -251,6 +311,9 @@ TEST_F(Targets, DevicesAreWrittenInPlace) {
 }
 
 TEST_F(Targets, NamedPipeIsWrittenInPlace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows makes no named pipe in a folder (mkfifo); its pipes live under \\\\.\\pipe\\";
+#else
     const fs::path pipe = dir / "pipe.lcm";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     std::vector<std::uint8_t> received;
@@ -265,6 +328,7 @@ TEST_F(Targets, NamedPipeIsWrittenInPlace) {
     EXPECT_EQ(received, kIndices);
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "pipe.lcm"}));
+#endif
 }
 
 // Whether a target already holds the bytes is asked only of a regular file of the right size: a pipe is never
@@ -274,17 +338,24 @@ TEST_F(Targets, HoldsExactlyOnlyForARegularFileWithTheBytes) {
     WriteFile(dir / "same", bytes);
     WriteFile(dir / "other", {1, 2, 3, 5});
     WriteFile(dir / "longer", {1, 2, 3, 4, 5});
-    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
     fs::create_directory(dir / "folder");
-    fs::create_symlink(dir / "same", dir / "link");
     struct Case {
         std::string path;
         bool holds;
     };
-    for (const Case& c : {Case{(dir / "same").string(), true}, Case{(dir / "link").string(), true},
-                          Case{(dir / "other").string(), false}, Case{(dir / "longer").string(), false},
-                          Case{(dir / "missing").string(), false}, Case{(dir / "pipe").string(), false},
-                          Case{(dir / "folder").string(), false}, Case{"/dev/zero", false}, Case{"", false}}) {
+    std::vector<Case> cases = {Case{(dir / "same").string(), true},      Case{(dir / "other").string(), false},
+                               Case{(dir / "longer").string(), false},   Case{(dir / "missing").string(), false},
+                               Case{(dir / "folder").string(), false},   Case{"", false}};
+#ifdef _WIN32
+    // No named pipe in a folder, no symbolic link; the null device stands for the endless one.
+    cases.push_back(Case{"NUL", false});
+#else
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+    fs::create_symlink(dir / "same", dir / "link");
+    cases.insert(cases.end(), {Case{(dir / "link").string(), true}, Case{(dir / "pipe").string(), false},
+                               Case{"/dev/zero", false}});
+#endif
+    for (const Case& c : cases) {
         EXPECT_EQ(HoldsExactly(c.path, bytes), c.holds) << c.path;
     }
     EXPECT_FALSE(HoldsExactly((dir / "empty").string(), {}));
@@ -322,6 +393,7 @@ TEST_F(Targets, FolderWithoutWritePermission) {
 struct Unopenable {
     const char* name;
     std::string (*make)(const fs::path& dir); // makes what is needed and returns the target's path
+    bool link = false;                        // whether it makes a symbolic link
 };
 void PrintTo(const Unopenable& c, std::ostream* os) {
     *os << c.name;
@@ -330,6 +402,9 @@ void PrintTo(const Unopenable& c, std::ostream* os) {
 class UnopenableTargets : public Targets, public ::testing::WithParamInterface<Unopenable> {};
 
 TEST_P(UnopenableTargets, AreRefusedAndLeftAlone) {
+    if (GetParam().link && !kSymbolicLinks) {
+        GTEST_SKIP() << kNoSymbolicLinks;
+    }
     const std::string target = GetParam().make(dir);
     const std::set<std::string> before = Tree(dir);
     EXPECT_EQ(ConvertTo(target), Outcome::TargetOpenFailed);
@@ -356,13 +431,15 @@ INSTANTIATE_TEST_SUITE_P(
                                      fs::create_directory(d / "folder");
                                      fs::create_directory_symlink("folder", d / "link");
                                      return (d / "link").string();
-                                 }},
+                                 },
+                                 true},
                       Unopenable{"LinkLoop",
                                  [](const fs::path& d) {
                                      fs::create_symlink("b.lcm", d / "a.lcm");
                                      fs::create_symlink("a.lcm", d / "b.lcm");
                                      return (d / "a.lcm").string();
-                                 }}),
+                                 },
+                                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Failures after the target was opened: the earlier file stays byte for byte, a new name stays absent,
@@ -404,7 +481,7 @@ TEST_F(Targets, AbandonedOutputLeavesNoTrace) {
 // conversion runs in a child whose limit and ignored signal end with it.
 struct Limit {
     const char* name;
-    rlim_t bytes;
+    std::uint64_t bytes;
     bool earlier; // whether the target exists before
 };
 void PrintTo(const Limit& c, std::ostream* os) {
@@ -414,6 +491,9 @@ void PrintTo(const Limit& c, std::ostream* os) {
 class WriteFailures : public Targets, public ::testing::WithParamInterface<Limit> {};
 
 TEST_P(WriteFailures, LeaveTheEarlierTarget) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit of a process's file size (RLIMIT_FSIZE) to make a write fail half-way";
+#else
     const UmaskFor mask(022);
     BmpLayout large;
     large.width = 320;
@@ -450,6 +530,7 @@ TEST_P(WriteFailures, LeaveTheEarlierTarget) {
     } else {
         EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp"}));
     }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSizeLimits, WriteFailures,
@@ -481,6 +562,7 @@ TEST_P(FullFileSystem, LeavesTheEarlierTarget) {
     if (const std::string why = Mount(c.options); !why.empty()) {
         GTEST_SKIP() << why;
     }
+#ifndef _WIN32
     BmpLayout large;
     large.width = 320;
     large.height = 200;
@@ -524,6 +606,7 @@ TEST_P(FullFileSystem, LeavesTheEarlierTarget) {
         names.erase(std::find(names.begin(), names.end(), "t.lcm"));
     }
     EXPECT_EQ(Listing(small), names) << "a temporary file was left, or the target is missing";
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(

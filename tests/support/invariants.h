@@ -22,9 +22,19 @@
 #include "core/split_path.h"
 #include "support/reference.h"
 
+#ifdef _WIN32
+// mingw-w64's compiler has no sanitizers: the poisoning is a no-op there, as without -fsanitize=address.
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <process.h>
+#else
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -264,6 +274,26 @@ inline std::string CheckIntakeOutcome(std::span<const std::uint8_t> file, const 
     return {};
 }
 
+#ifdef _WIN32
+// The bytes as a file that the file reader opens by this path. Windows has no anonymous file with a name: one
+// file of this process's in the temporary folder, written anew each time and removed at the process's end.
+// Empty when it cannot be made.
+inline std::optional<std::string> AsFile(std::span<const std::uint8_t> file) {
+    struct Scratch {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("dotforge-check-" + std::to_string(_getpid()) + ".bin");
+        ~Scratch() { std::remove(path.string().c_str()); }
+    };
+    static const Scratch scratch;
+    std::ofstream out(scratch.path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.close();
+    if (!out) {
+        return std::nullopt;
+    }
+    return scratch.path.string();
+}
+#else
 // The bytes as a file that the file reader opens by this path: an anonymous file in memory, so that no disk is
 // involved and nothing is left behind. Empty when it cannot be made.
 inline std::optional<std::string> AsFile(std::span<const std::uint8_t> file) {
@@ -280,6 +310,7 @@ inline std::optional<std::string> AsFile(std::span<const std::uint8_t> file) {
     }
     return "/proc/self/fd/" + std::to_string(fd);
 }
+#endif
 
 // ---- The intake in colour.
 

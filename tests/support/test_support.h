@@ -22,11 +22,15 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace dotforge {
 
@@ -99,8 +103,13 @@ private:
 };
 
 // Root reads and writes through file permissions, and CI runs as root: run the work in a child process that
-// has given up root. Empty when this machine does not let it give root up.
+// has given up root. Empty when this machine does not let it give root up, and on Windows, where no process
+// gives up its user.
 inline std::optional<bool> WithoutPrivileges(const std::function<bool()>& work) {
+#ifdef _WIN32
+    (void)work;
+    return std::nullopt;
+#else
     const pid_t child = fork();
     if (child < 0) {
         return std::nullopt;
@@ -116,6 +125,36 @@ inline std::optional<bool> WithoutPrivileges(const std::function<bool()>& work) 
         return std::nullopt;
     }
     return WEXITSTATUS(status) == 0;
+#endif
+}
+
+// The process's own number, which keeps apart the folders of tests that run at once.
+inline long ProcessNumber() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return getpid();
+#endif
+}
+
+// Whether this build's tests can make symbolic links: libstdc++ for Windows makes none (create_symlink fails
+// there), so the cases that need one skip that part.
+#ifdef _WIN32
+inline constexpr bool kSymbolicLinks = false;
+#else
+inline constexpr bool kSymbolicLinks = true;
+#endif
+inline constexpr const char* kNoSymbolicLinks = "symbolic links cannot be made by this build's tests (Windows)";
+
+// A name in a folder as one string of UTF-8, as the CLI takes it. On Windows the folder's separator is a
+// backslash, and the name's bytes are kept as they are (a path made of a std::string reads it in the ANSI code
+// page there, not in UTF-8).
+inline std::string PathIn(const std::filesystem::path& folder, const std::string& name) {
+#ifdef _WIN32
+    return folder.string() + "\\" + name;
+#else
+    return (folder / name).string();
+#endif
 }
 
 // A fresh, empty folder for each test, removed afterwards.
@@ -131,7 +170,7 @@ protected:
         }
         // The process id keeps separate the runs that share the machine: two checkouts testing at once, or the same
         // case registered twice (the CLI's cases also run under valgrind) in one parallel ctest run.
-        dir = std::filesystem::temp_directory_path() / ("dotforge-test-" + name + "-" + std::to_string(getpid()));
+        dir = std::filesystem::temp_directory_path() / ("dotforge-test-" + name + "-" + std::to_string(ProcessNumber()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -162,15 +201,20 @@ private:
 class SmallFileSystemTest : public TempDirTest {
 protected:
     void TearDown() override {
+#ifndef _WIN32
         if (mounted_) {
             umount2(small.c_str(), MNT_DETACH);
             mounted_ = false;
         }
+#endif
         TempDirTest::TearDown();
     }
 
     // Mounts a tmpfs with the given options ("size=64k", say); empty when mounted, else why not.
     std::string Mount(const std::string& options) {
+#ifdef _WIN32
+        return "a small file system to fill is a tmpfs mount of Linux's; Windows has none (" + options + ")";
+#else
         if (geteuid() != 0) {
             return "mounting a small file system needs root, and this test runs as user " + std::to_string(geteuid());
         }
@@ -182,10 +226,15 @@ protected:
         }
         mounted_ = true;
         return {};
+#endif
     }
 
     // Writes a file at `path` until the file system has no byte left for it; returns how many it took.
     static std::uint64_t FillUp(const std::filesystem::path& path) {
+#ifdef _WIN32
+        (void)path;
+        return 0; // never reached: Mount refuses first
+#else
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) {
             return 0;
@@ -200,6 +249,7 @@ protected:
         }
         close(fd);
         return written;
+#endif
     }
 
     std::filesystem::path small;

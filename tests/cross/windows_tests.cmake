@@ -1,0 +1,16 @@
+# The Windows build's tests besides its core and CLI suites (tests/CMakeLists.txt includes this there).
+
+# Its dotforge-cli writes what the Linux build's writes, byte for byte: `make windows` builds the Linux program
+# first and names it here.
+set(DOTFORGE_LINUX_CLI "" CACHE FILEPATH
+    "dotforge-cli built for Linux, whose output the Windows build's must match byte for byte")
+if(DOTFORGE_LINUX_CLI)
+    add_test(NAME cross.same_bytes
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/cross/same_bytes.sh ${DOTFORGE_LINUX_CLI}
+                ${CMAKE_CURRENT_BINARY_DIR}/same_bytes ${PROJECT_SOURCE_DIR}/docs
+                -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:dotforge-cli>)
+    set_tests_properties(cross.same_bytes PROPERTIES LABELS cross TIMEOUT 300)
+else()
+    message(NOTICE "Dotforge: the comparison with the Linux program's output is left out; give "
+                   "-DDOTFORGE_LINUX_CLI=PATH (make windows does).")
+endif()
