@@ -118,7 +118,8 @@ void TPreviewPanel::paintEvent(QPaintEvent* /*event*/) {
 void TPreviewPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (subject_) {
-        Render();
+        // Called by Qt's event loop: nothing may leave it as an exception.
+        Application->Guard([this] { Render(); });
     }
 }
 
@@ -223,7 +224,7 @@ void TPreview_Form::ShowBeside(const QWidget& main) {
 void TPreview_Form::showEvent(QShowEvent* event) {
     TForm::showEvent(event);
     if (stale_) {
-        Load();
+        Application->Guard([this] { Load(); });
     }
 }
 
@@ -238,6 +239,8 @@ void TPreview_Form::keyPressEvent(QKeyEvent* event) {
 
 void TPreview_Form::Load() {
     stale_ = false;
+    // The panel lets go of the picture it draws before that picture goes.
+    Panel->ShowMessage({});
     subject_.reset();
     if (source_.empty()) {
         Panel->ShowMessage(kNoSourceHint);
