@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -300,7 +299,7 @@ void TPreview_Form::Save_BClick(QObject* /*Sender*/) {
         MessageDlg(kOverSource, mtError, mbOK, 0);
         return;
     }
-    const dotforge::RgbImage image = Panel->Rendered();
+    const dotforge::RgbImage& image = Panel->Rendered();
     dotforge::FileTarget target(Preview_SD->FileName);
     const dotforge::Outcome outcome =
         dotforge::WriteWhole(target, [&](dotforge::OutputStream& stream) { dotforge::WritePngRgb(image, stream); });

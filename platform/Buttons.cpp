@@ -1,5 +1,7 @@
 #include "platform/Buttons.h"
 
+#include "platform/Graphics.h"
+
 #include <QIcon>
 #include <QPixmap>
 
@@ -19,15 +21,6 @@ QImage GlyphImage(const QImage& bitmap, int numGlyphs, int index) {
         }
     }
     return glyph;
-}
-
-void AddSharpPixmaps(QIcon& icon, const QImage& image, QIcon::Mode mode) {
-    icon.addPixmap(QPixmap::fromImage(image), mode);
-    for (const int ratio : {2, 3}) {
-        QImage repeated = image.scaled(image.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        repeated.setDevicePixelRatio(ratio);
-        icon.addPixmap(QPixmap::fromImage(repeated), mode);
-    }
 }
 
 TBitBtn::TBitBtn(QWidget* parent, const QString& caption) : TButton(parent, caption) {}

@@ -3,7 +3,6 @@
 
 #include "platform/StdCtrls.h"
 
-#include <QIcon>
 #include <QImage>
 
 namespace platform {
@@ -17,10 +16,6 @@ public:
     // look, the second for the disabled look. Pixels of the colour of its lower-left pixel are transparent.
     void SetGlyph(const QImage& bitmap, int numGlyphs);
 };
-
-// Adds a pixel drawing to an icon for screens of one, two and three times the usual density: at the higher
-// densities each pixel is repeated, never smoothed, so that the drawing stays as sharp as it was drawn.
-void AddSharpPixmaps(QIcon& icon, const QImage& image, QIcon::Mode mode = QIcon::Normal);
 
 // One glyph cut out of a glyph bitmap, with the transparent colour made transparent.
 QImage GlyphImage(const QImage& bitmap, int numGlyphs, int index);

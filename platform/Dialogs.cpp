@@ -33,6 +33,15 @@ QString QtPattern(const QString& pattern) {
     return pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
 }
 
+// The least width a box takes so that the desktop can show its whole title: the title in a bold face, as title
+// bars write it, and room for the window's icon and its close button.
+int TitleWidth(const QString& caption) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int bar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QFontMetrics(font).horizontalAdvance(caption) + 4 * bar;
+}
+
 } // namespace
 
 namespace seams {
@@ -47,13 +56,6 @@ void SetFileDialogHook(FileDialogHook hook) {
 } // namespace seams
 
 // ---- Message boxes ----------------------------------------------------------------------------------------
-
-int TitleWidth(const QString& caption) {
-    QFont font = QApplication::font();
-    font.setBold(true);
-    const int bar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    return QFontMetrics(font).horizontalAdvance(caption) + 4 * bar;
-}
 
 std::unique_ptr<QMessageBox> MakeBox(const BoxRequest& request) {
     auto box = std::make_unique<QMessageBox>(request.icon, request.caption, request.text, QMessageBox::Ok);

@@ -25,10 +25,6 @@ struct BoxRequest {
     QString text;
 };
 
-// The least width a box takes so that the desktop can show its whole title: the title in a bold face, as title
-// bars write it, and room for the window's icon and its close button.
-int TitleWidth(const QString& caption);
-
 // Shows a box modally, centred on the screen, and returns once it has been closed.
 void ShowBox(const BoxRequest& request);
 // The box ShowBox would show, built but not shown.

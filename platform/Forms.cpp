@@ -1,6 +1,5 @@
 #include "platform/Forms.h"
 
-#include "platform/Buttons.h"
 #include "platform/Dialogs.h"
 #include "platform/Graphics.h"
 

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QPalette>
+#include <QPixmap>
 #include <QWidget>
 
 #include <fontconfig/fontconfig.h>
@@ -62,6 +63,15 @@ QFont SansSerif(int pixelHeight, bool bold, bool underline) {
     font.setBold(bold);
     font.setUnderline(underline);
     return font;
+}
+
+void AddSharpPixmaps(QIcon& icon, const QImage& image, QIcon::Mode mode) {
+    icon.addPixmap(QPixmap::fromImage(image), mode);
+    for (const int ratio : {2, 3}) {
+        QImage repeated = image.scaled(image.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        repeated.setDevicePixelRatio(ratio);
+        icon.addPixmap(QPixmap::fromImage(repeated), mode);
+    }
 }
 
 void SetFontColor(QWidget* control, const QColor& color) {

@@ -1,9 +1,11 @@
-// Fonts and colours as the window designs give them: a face with its character height in pixels, and
-// plain RGB colours.
+// Fonts, colours and pictures as the window designs give them: a face with its character height in pixels,
+// plain RGB colours, and pixel drawings kept sharp on dense screens.
 #pragma once
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
+#include <QImage>
 
 class QWidget;
 
@@ -23,6 +25,10 @@ QFont SansSerif(int pixelHeight, bool bold = false, bool underline = false);
 
 // The font with the face of the captions in place of its own, its size and weight kept.
 QFont InCaptionFace(QFont font);
+
+// Adds a pixel drawing to an icon for screens of one, two and three times the usual density: at the higher
+// densities each pixel is repeated, never smoothed, so that the drawing stays as sharp as it was drawn.
+void AddSharpPixmaps(QIcon& icon, const QImage& image, QIcon::Mode mode = QIcon::Normal);
 
 // The colour a control draws its text in, whatever kind of control it is.
 void SetFontColor(QWidget* control, const QColor& color);

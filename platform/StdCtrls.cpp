@@ -129,13 +129,10 @@ TCheckBox::TCheckBox(QWidget* parent, const QString& caption) : QCheckBox(captio
 // ---- TComboBox --------------------------------------------------------------------------------------------
 
 TComboBox::TComboBox(QWidget* parent, const QStringList& items) : QComboBox(parent) {
-    setEditable(true);
-    // Completion and the selection index are kept by TextEdited alone; typed text never becomes an item.
-    setCompleter(nullptr);
+    SetStyle(TComboBoxStyle::csDropDown);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(kComboListLines);
     setItemDelegate(new FixedHeightDelegate(this, kComboItemHeight));
-    lineEdit()->setAcceptDrops(false);
     addItems(items);
     setCurrentIndex(items.isEmpty() ? -1 : 0);
 }
@@ -147,6 +144,7 @@ void TComboBox::SetItemIndex(int index) {
 void TComboBox::SetStyle(TComboBoxStyle style) {
     setEditable(style == TComboBoxStyle::csDropDown);
     if (isEditable()) {
+        // Completion and the selection index are kept by TextEdited alone; typed text never becomes an item.
         setCompleter(nullptr);
         lineEdit()->setAcceptDrops(false);
     }

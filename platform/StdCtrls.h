@@ -1,5 +1,5 @@
-// The standard controls: push button, static text, the static text that acts as a link, and the editable
-// drop-down combo box.
+// The standard controls: push button, static text, the static text that acts as a link, the editable
+// drop-down combo box (or a plain drop-down list), and the check box.
 #pragma once
 
 #include <QCheckBox>
