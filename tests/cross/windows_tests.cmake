@@ -9,7 +9,7 @@ if(DOTFORGE_LINUX_CLI)
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/cross/same_bytes.sh ${DOTFORGE_LINUX_CLI}
                 ${CMAKE_CURRENT_BINARY_DIR}/same_bytes ${PROJECT_SOURCE_DIR}/docs
                 -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:dotforge-cli>)
-    set_tests_properties(cross.same_bytes PROPERTIES LABELS cross TIMEOUT 300)
+    set_tests_properties(cross.same_bytes PROPERTIES LABELS cross TIMEOUT 300 FIXTURES_REQUIRED emulator_prefix)
 else()
     message(NOTICE "Dotforge: the comparison with the Linux program's output is left out; give "
                    "-DDOTFORGE_LINUX_CLI=PATH (make windows does).")
