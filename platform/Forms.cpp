@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
@@ -217,12 +218,21 @@ TApplication::TApplication(int& argc, char** argv) {
     Application = this;
     // The main window alone decides when the program ends, not the count of visible windows.
     QApplication::setQuitOnLastWindowClosed(false);
+    Prepare();
 }
 
 TApplication::TApplication() {
     Q_ASSERT(QApplication::instance());
     Application = this;
     QApplication::setQuitOnLastWindowClosed(false);
+    Prepare();
+}
+
+// What every window of the program shares: its texts in the captions' face (message boxes and dialogs too,
+// where Chinese texts would otherwise mix two faces), and the style's overflow arrows drawn on first use.
+void TApplication::Prepare() {
+    QApplication::setFont(InCaptionFace(QApplication::font()));
+    DeferOverflowIcons();
 }
 
 TApplication::~TApplication() {
@@ -233,10 +243,13 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-    const QString icon = QStringLiteral(":/MAINICON");
-    if (QFile::exists(icon)) {
+    // Read by the built-in XPM reader alone: a reader left to guess the format first loads every image plugin
+    // to ask each of them, a few milliseconds of start-up.
+    QImageReader reader(QStringLiteral(":/MAINICON"), "xpm");
+    reader.setAutoDetectImageFormat(false);
+    if (const QImage icon = reader.read(); !icon.isNull()) {
         QIcon shown;
-        AddSharpPixmaps(shown, QImage(icon));
+        AddSharpPixmaps(shown, icon);
         QApplication::setWindowIcon(shown);
     }
 }

@@ -1,8 +1,14 @@
 #include "platform/Graphics.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
 #include <fontconfig/fontconfig.h>
@@ -47,7 +53,70 @@ QString DesignFamily() {
     return family;
 }
 
+// An icon the style draws when it is first painted or asked for a picture, not when it is made.
+class DeferredStyleIcon final : public QIconEngine {
+public:
+    DeferredStyleIcon(QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
+
+    // Into the rectangle as given: QIcon has already fitted it to the picture.
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, Drawn().pixmap(rect.size(), ratio, mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Drawn().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Drawn().pixmap(size, mode, state);
+    }
+    // Asked in device pixels; QIcon sets the picture's pixel ratio afterwards.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal /*scale*/) override {
+        return Drawn().pixmap(size, 1.0, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Drawn().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new DeferredStyleIcon(*this); }
+
+private:
+    const QIcon& Drawn() {
+        if (!drawn_ && style_) {
+            icon_ = style_->standardIcon(which_);
+            drawn_ = true;
+        }
+        return icon_;
+    }
+
+    QPointer<QStyle> style_;
+    QStyle::StandardPixmap which_;
+    bool drawn_ = false;
+    QIcon icon_;
+};
+
+class DeferredIconsStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton) {
+            return QIcon(new DeferredStyleIcon(baseStyle(), which));
+        }
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
 } // namespace
+
+void DeferOverflowIcons() {
+    QStyle* current = QApplication::style();
+    if (dynamic_cast<DeferredIconsStyle*>(current)) {
+        return;
+    }
+    // A style of the same kind underneath: the application deletes the one it has when given another.
+    if (QStyle* base = QStyleFactory::create(current->name())) {
+        QApplication::setStyle(new DeferredIconsStyle(base));
+    }
+}
 
 QFont InCaptionFace(QFont font) {
     font.setFamilies({DesignFamily()});

@@ -30,6 +30,12 @@ QFont InCaptionFace(QFont font);
 // densities each pixel is repeated, never smoothed, so that the drawing stays as sharp as it was drawn.
 void AddSharpPixmaps(QIcon& icon, const QImage& image, QIcon::Mode mode = QIcon::Normal);
 
+// Makes the application's style draw the menu bar's overflow arrows only when they are first shown. Qt's own
+// styles read them from picture files as every menu bar is built, and reading a picture file of no stated
+// format loads every image plugin installed to ask each one about it, many on a desktop with the extra
+// formats, all before the main window can show. Everything else is drawn by the style as before. Once only.
+void DeferOverflowIcons();
+
 // The colour a control draws its text in, whatever kind of control it is.
 void SetFontColor(QWidget* control, const QColor& color);
 

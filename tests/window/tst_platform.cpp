@@ -15,7 +15,12 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QRawFont>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -358,6 +363,54 @@ private slots:
         QCOMPARE(box->escapeButton(), box->buttons().front());
         QCOMPARE(box->windowModality(), Qt::ApplicationModal);
         QVERIFY(!box->parentWidget());
+        // In the face of the windows' captions, which holds every character of the text: no second face
+        // stands in for the Chinese ones.
+        const QRawFont face = QRawFont::fromFont(box->font());
+        for (const QChar c : text) {
+            QVERIFY2(c.isSpace() || face.supportsCharacter(c), qPrintable(QString(c) + u' ' + face.familyName()));
+        }
+    }
+
+    // ---- The style ----------------------------------------------------------------------------------------
+
+    // The overflow arrows of menu bars and tool bars are drawn when first asked for, and then exactly as the
+    // style draws them; the style's other pictures are its own.
+    void overflowArrowsAsTheStyleDrawsThem() {
+        auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+        QVERIFY(proxy);
+        const std::unique_ptr<QStyle> plain(QStyleFactory::create(proxy->baseStyle()->name()));
+        QVERIFY(plain);
+        QMenuBar bar; // builds its overflow button with the arrow
+        for (const QStyle::StandardPixmap which :
+             {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+              QStyle::SP_MessageBoxWarning, QStyle::SP_DialogOkButton}) {
+            const QIcon shown = QApplication::style()->standardIcon(which);
+            const QIcon drawn = plain->standardIcon(which);
+            QCOMPARE(shown.isNull(), drawn.isNull());
+            QCOMPARE(shown.availableSizes(), drawn.availableSizes());
+            for (const int side : {10, 16, 32}) {
+                QCOMPARE(shown.actualSize(QSize(side, side)), drawn.actualSize(QSize(side, side)));
+                for (const qreal ratio : {1.0, 2.0}) {
+                    QCOMPARE(shown.pixmap(QSize(side, side), ratio).toImage(),
+                             drawn.pixmap(QSize(side, side), ratio).toImage());
+                }
+                QImage painted(side, side, QImage::Format_ARGB32_Premultiplied);
+                QImage expected = painted;
+                painted.fill(Qt::transparent);
+                expected.fill(Qt::transparent);
+                QPainter onPainted(&painted);
+                shown.paint(&onPainted, painted.rect());
+                QPainter onExpected(&expected);
+                drawn.paint(&onExpected, expected.rect());
+                onPainted.end();
+                onExpected.end();
+                QVERIFY2(painted == expected, qPrintable(QStringLiteral("%1 %2").arg(int(which)).arg(side)));
+            }
+        }
+        // A second application object keeps the style as it is.
+        app_.reset();
+        app_ = std::make_unique<platform::TApplication>();
+        QCOMPARE(QApplication::style(), static_cast<QStyle*>(proxy));
     }
 
     // However short its text, a box is wide enough for its whole title, in the bold face of title bars, with

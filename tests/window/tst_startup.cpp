@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 class StartupTest : public QObject {
@@ -51,6 +52,27 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
         const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines, output);
+    }
+
+    // The real program shows its main window without loading a single image plugin: asking each plugin about
+    // a picture of no stated format is what made a menu bar load them all, and a desktop may have dozens.
+    void noImagePluginLoaded() {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("DOTFORGE_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+        // The dynamic loader names every library it loads, on standard error.
+        environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(DOTFORGE_PROGRAM), {});
+        QVERIFY2(program.waitForFinished(60000), "the program did not end");
+        QCOMPARE(program.exitCode(), 0);
+
+        const QStringList loaded = QString::fromUtf8(program.readAllStandardError())
+                                       .split(u'\n')
+                                       .filter(QRegularExpression(QStringLiteral("file=\\S+ \\[0\\];  dynamically")));
+        QVERIFY2(!loaded.filter(QStringLiteral("platforms/")).isEmpty(), "no loading was traced");
+        QCOMPARE(loaded.filter(QStringLiteral("imageformats/")), QStringList{});
     }
 };
 
