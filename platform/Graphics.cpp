@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <fontconfig/fontconfig.h>
@@ -53,10 +54,12 @@ QString DesignFamily() {
     return family;
 }
 
-// An icon the style draws when it is first painted or asked for a picture, not when it is made.
+// An icon the style draws when it is first painted or asked for a picture, not when it is made; for the layout
+// direction it was asked for, which decides which way an arrow points.
 class DeferredStyleIcon final : public QIconEngine {
 public:
-    DeferredStyleIcon(QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
+    DeferredStyleIcon(QStyle* style, QStyle::StandardPixmap which, Qt::LayoutDirection direction)
+        : style_(style), which_(which), direction_(direction) {}
 
     // Into the rectangle as given: QIcon has already fitted it to the picture.
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
@@ -81,7 +84,9 @@ public:
 private:
     const QIcon& Drawn() {
         if (!drawn_ && style_) {
-            icon_ = style_->standardIcon(which_);
+            QStyleOption option;
+            option.direction = direction_;
+            icon_ = style_->standardIcon(which_, &option);
             drawn_ = true;
         }
         return icon_;
@@ -89,6 +94,7 @@ private:
 
     QPointer<QStyle> style_;
     QStyle::StandardPixmap which_;
+    Qt::LayoutDirection direction_;
     bool drawn_ = false;
     QIcon icon_;
 };
@@ -99,7 +105,8 @@ public:
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
         if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton) {
-            return QIcon(new DeferredStyleIcon(baseStyle(), which));
+            const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
+            return QIcon(new DeferredStyleIcon(baseStyle(), which, direction));
         }
         return QProxyStyle::standardIcon(which, option, widget);
     }

@@ -21,6 +21,7 @@
 #include <QRawFont>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -407,6 +408,18 @@ private slots:
                 QVERIFY2(painted == expected, qPrintable(QStringLiteral("%1 %2").arg(int(which)).arg(side)));
             }
         }
+        // Asked for right to left, an arrow points the other way, as the style has it, even when it is first
+        // drawn after the application has turned back.
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        const QIcon askedRightToLeft = QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        const QImage mirrored = askedRightToLeft.pixmap(16).toImage();
+        QStyleOption rightToLeft;
+        rightToLeft.direction = Qt::RightToLeft;
+        QCOMPARE(mirrored,
+                 plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &rightToLeft).pixmap(16).toImage());
+        QVERIFY(mirrored != plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage());
+
         // A second application object keeps the style as it is.
         app_.reset();
         app_ = std::make_unique<platform::TApplication>();
