@@ -10,7 +10,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
@@ -215,22 +214,20 @@ TApplication::TApplication(int& argc, char** argv) {
     if (!QApplication::instance()) {
         qt_ = std::make_unique<QApplication>(argc, argv);
     }
-    Application = this;
-    // The main window alone decides when the program ends, not the count of visible windows.
-    QApplication::setQuitOnLastWindowClosed(false);
     Prepare();
 }
 
 TApplication::TApplication() {
     Q_ASSERT(QApplication::instance());
-    Application = this;
-    QApplication::setQuitOnLastWindowClosed(false);
     Prepare();
 }
 
-// What every window of the program shares: its texts in the captions' face (message boxes and dialogs too,
-// where Chinese texts would otherwise mix two faces), and the style's overflow arrows drawn on first use.
+// What every window of the program shares: the main window alone decides when the program ends, not the count
+// of visible windows; texts are in the captions' face (message boxes and dialogs too, where Chinese texts would
+// otherwise mix two faces); the style's overflow arrows are drawn on first use.
 void TApplication::Prepare() {
+    Application = this;
+    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(InCaptionFace(QApplication::font()));
     DeferOverflowIcons();
 }

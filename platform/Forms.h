@@ -133,7 +133,7 @@ public:
     void DestroyForms();
 
 private:
-    static void Prepare();
+    void Prepare();
     template <class Form> void Adopt(std::unique_ptr<Form> form, Form*& reference) {
         Form* raw = form.get();
         Adopt(std::unique_ptr<TForm>(std::move(form)));
