@@ -17,9 +17,9 @@
 
 namespace {
 
-// How long any single step may take before the test gives up on it; a step normally takes milliseconds. The
-// sanitizer build's program, started while the other tests keep both cores busy, has been seen to need more
-// than 20 s to show its window: the limit only stops a test that hangs, and says nothing about speed.
+// How long any single step may take before the test gives up on it; a step normally takes milliseconds, and
+// the sanitizer build's start a few seconds while the other tests keep both cores busy. The limit only stops a
+// test that hangs, and says nothing about speed.
 constexpr int kStepLimitMs = 60000;
 
 } // namespace
@@ -168,31 +168,45 @@ private:
         QVERIFY2(program.waitForStarted(kStepLimitMs), "build/dotforge does not start");
     }
 
-    // Starts the program and returns its main window once it is up. The sanitizer build has now and then been
-    // seen to start without its window ever showing on the test's X server, which the ordinary build never
-    // did; such a start is reported and tried once more, and the second must succeed.
+    // Starts the program and returns its main window once it is up; empty if it never comes. A program that
+    // ends before its window shows is reported with what it said, rather than waited for.
     QString StartMainWindow(QProcess& program) {
         Start(program);
-        QString main = WaitForWindow(QStringLiteral("Dotforge"), kStepLimitMs / 3);
-        if (main.isEmpty()) {
-            qWarning("the main window did not come up in %d s; starting the program once more", kStepLimitMs / 3000);
-            program.kill();
-            program.waitForFinished(kStepLimitMs);
-            Start(program);
-            main = WaitForWindow(QStringLiteral("Dotforge"));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kStepLimitMs) {
+            const QStringList found = Windows(QStringLiteral("Dotforge"));
+            if (!found.isEmpty()) {
+                return found.front();
+            }
+            if (program.state() == QProcess::NotRunning || program.waitForFinished(20)) {
+                const QString end = program.exitStatus() == QProcess::CrashExit
+                                        ? QStringLiteral("it crashed")
+                                        : QStringLiteral("exit status %1").arg(program.exitCode());
+                qWarning("the program ended before its window showed (%s): %s", qPrintable(end),
+                         program.readAllStandardError().constData());
+                return {};
+            }
         }
-        return main;
+        return {};
     }
 
     // Starts an X server; its display name, or empty when it did not come up. The server picks a free display
     // itself and writes its number once it accepts clients. What it says on standard error (the keymap
     // compiler's warnings at every key the test types) is let go: in a pipe that nobody reads it would fill the
     // pipe, and the server would stop answering its clients mid-test.
+    //
+    // -noreset: by default the server starts afresh whenever its last client leaves, and a client that connects
+    // during that reset is turned away. Between the test's steps the last client is often an xdotool that has
+    // just finished, so now and then the program, starting, met "could not connect to display" and never
+    // showed its window (about one start in seventy). It also keeps the root window's properties, which the
+    // test sets with xprop, from one client to the next.
     QString StartServer(QProcess& server, const QStringList& options) {
         server.setStandardErrorFile(QProcess::nullDevice());
         // Wide enough for the preview window beside the main window.
         server.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
-                     QStringList{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"} + options);
+                     QStringList{"-displayfd", "1", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"} +
+                         options);
         if (!server.waitForStarted(kStepLimitMs)) {
             return {};
         }
@@ -318,7 +332,7 @@ private slots:
 
         QProcess dense;
         const QString designedDisplay = display_;
-        display_ = StartServer(dense, {"-dpi", "192", "-noreset"});
+        display_ = StartServer(dense, {"-dpi", "192"});
         const auto restore = qScopeGuard([&] {
             display_ = designedDisplay;
             dense.terminate();
