@@ -75,16 +75,26 @@ private:
         return exact;
     }
 
-    // The id of the window titled `title`, once it is up; empty if it never comes.
-    QString WaitForWindow(const QString& title, int limitMs = kStepLimitMs) {
+    // The id of the window titled `title`, once it is up; empty if it never comes. When it is to be shown by
+    // `program`, a program that ends first is reported with what it said, rather than waited for.
+    QString WaitForWindow(const QString& title, QProcess* program = nullptr) {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < limitMs) {
+        while (clock.elapsed() < kStepLimitMs) {
             const QStringList found = Windows(title);
             if (!found.isEmpty()) {
                 return found.front();
             }
-            QThread::msleep(20);
+            if (!program) {
+                QThread::msleep(20);
+            } else if (program->state() == QProcess::NotRunning || program->waitForFinished(20)) {
+                const QString end = program->exitStatus() == QProcess::CrashExit
+                                        ? QStringLiteral("it crashed")
+                                        : QStringLiteral("exit status %1").arg(program->exitCode());
+                qWarning("the program ended before its window %s showed (%s): %s", qPrintable(title),
+                         qPrintable(end), program->readAllStandardError().constData());
+                return {};
+            }
         }
         return {};
     }
@@ -168,27 +178,10 @@ private:
         QVERIFY2(program.waitForStarted(kStepLimitMs), "build/dotforge does not start");
     }
 
-    // Starts the program and returns its main window once it is up; empty if it never comes. A program that
-    // ends before its window shows is reported with what it said, rather than waited for.
+    // Starts the program and returns its main window once it is up; empty if it never comes.
     QString StartMainWindow(QProcess& program) {
         Start(program);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < kStepLimitMs) {
-            const QStringList found = Windows(QStringLiteral("Dotforge"));
-            if (!found.isEmpty()) {
-                return found.front();
-            }
-            if (program.state() == QProcess::NotRunning || program.waitForFinished(20)) {
-                const QString end = program.exitStatus() == QProcess::CrashExit
-                                        ? QStringLiteral("it crashed")
-                                        : QStringLiteral("exit status %1").arg(program.exitCode());
-                qWarning("the program ended before its window showed (%s): %s", qPrintable(end),
-                         program.readAllStandardError().constData());
-                return {};
-            }
-        }
-        return {};
+        return WaitForWindow(QStringLiteral("Dotforge"), &program);
     }
 
     // Starts an X server; its display name, or empty when it did not come up. The server picks a free display
