@@ -4,11 +4,14 @@
 #include "About.h"
 #include "Main.h"
 
+#include "core/interrupts.h"
 #include "platform/Forms.h"
 
 using platform::Application;
 
 int main(int argc, char* argv[]) {
+    // Ended by a signal while a target is written, the program leaves no half of it behind.
+    dotforge::RemoveTemporaryFilesOnSignals();
     platform::TApplication application(argc, argv);
     try {
         Application->Initialize();

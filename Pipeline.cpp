@@ -70,7 +70,8 @@ Outcome ConvertCommand(Module module, Format format) {
         return *refusal;
     }
     LayOutModuleData(module);
-    FileTarget target(TargetFileName);
+    // Never waiting for a reader: a named pipe with none fails to open at once rather than freeze the window.
+    FileTarget target(TargetFileName, FileTarget::PipeWait::Never);
     return Deliver(LaidOutData(), format, target);
 }
 

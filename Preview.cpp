@@ -2,6 +2,7 @@
 
 #include "core/convert.h"
 #include "core/errors.h"
+#include "core/file_identity.h"
 #include "core/outcome.h"
 #include "core/png_write.h"
 #include "core/split_path.h"
@@ -9,8 +10,6 @@
 
 #include "platform/Graphics.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -42,12 +41,6 @@ constexpr std::array<LookItem, 3> kLookItems = {{
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    const QFileInfo first(QFile::decodeName(QByteArray::fromStdString(a)));
-    const QFileInfo second(QFile::decodeName(QByteArray::fromStdString(b)));
-    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
 }
 
 const QString kNoSourceHint = QStringLiteral("尚未選擇來源圖檔：請在主視窗選擇，或把圖檔拖進主視窗。");
@@ -295,12 +288,12 @@ void TPreview_Form::Save_BClick(QObject* /*Sender*/) {
     if (Panel->Rendered().rgb.empty() || !Preview_SD->Execute()) {
         return;
     }
-    if (SameFile(Preview_SD->FileName, source_)) {
+    if (dotforge::FileKey(Preview_SD->FileName) == dotforge::FileKey(source_)) {
         MessageDlg(kOverSource, mtError, mbOK, 0);
         return;
     }
     const dotforge::RgbImage& image = Panel->Rendered();
-    dotforge::FileTarget target(Preview_SD->FileName);
+    dotforge::FileTarget target(Preview_SD->FileName, dotforge::FileTarget::PipeWait::Never);
     const dotforge::Outcome outcome =
         dotforge::WriteWhole(target, [&](dotforge::OutputStream& stream) { dotforge::WritePngRgb(image, stream); });
     if (outcome != dotforge::Outcome::Converted) {

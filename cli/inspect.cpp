@@ -18,13 +18,6 @@
 #include <functional>
 #include <iostream>
 #include <stdexcept>
-#ifdef _WIN32
-#include "core/wide_path.h"
-
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
 
 namespace dotforge::cli {
 
@@ -32,43 +25,6 @@ namespace {
 
 // More than any listing of 64000 values, however generously hand-edited, yet bounded.
 constexpr std::uint64_t kMaxDataFile = 4 * 1024 * 1024;
-
-#ifdef _WIN32
-// A file's identity, as stat's device and inode number: its volume's serial number and its index there.
-std::optional<std::array<DWORD, 3>> FileIdentity(const std::string& path) {
-    const std::optional<std::wstring> wide = WidePath(path);
-    if (!wide || wide->empty()) {
-        return std::nullopt;
-    }
-    HANDLE file =
-        CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return std::nullopt;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(file, &info);
-    CloseHandle(file);
-    if (!known) {
-        return std::nullopt;
-    }
-    return std::array<DWORD, 3>{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-}
-
-// True when both names lead to one existing file, whatever the spelling or the links on the way.
-bool SameFile(const std::string& a, const std::string& b) {
-    const auto first = FileIdentity(a);
-    return first && first == FileIdentity(b);
-}
-#else
-// True when both names lead to one existing file, whatever the spelling or the links on the way.
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-#endif
 
 std::string LowerExtension(const std::string& path) {
     std::string extension = SplitPath(path).extension;
@@ -110,10 +66,6 @@ std::string DefaultPreviewName(const std::string& source) {
 
 bool WritePreview(const std::string& source, const std::string& output, const PreviewOptions& options,
                   const ColourRequest& request, Workspace work) {
-    if (SameFile(source, output)) {
-        Complain(output, "is the source itself; a preview is never written over its source");
-        return false;
-    }
     try {
         const PreviewSubject subject = LoadPreviewSubject(source, options.module, request, work.pixels);
         if (!subject.Accepted()) {
@@ -139,9 +91,13 @@ bool WritePreview(const std::string& source, const std::string& output, const Pr
     return false;
 }
 
+std::string DecodedPictureName(const DecodeRequest& request) {
+    return request.output ? *request.output : ReplaceExtension(request.data, ".decoded.png");
+}
+
 int Decode(const DecodeRequest& request, Workspace work, const std::string& usage) {
     const std::string& path = request.data;
-    const std::string output = request.output ? *request.output : ReplaceExtension(path, ".decoded.png");
+    const std::string output = DecodedPictureName(request);
     const std::string extension = LowerExtension(output);
     const auto usageError = [&](const std::string& what) {
         std::cerr << ForTerminal("dotforge-cli decode: " + what) << '\n' << usage << '\n';
@@ -149,10 +105,6 @@ int Decode(const DecodeRequest& request, Workspace work, const std::string& usag
     };
     if (extension != ".bmp" && extension != ".png") {
         return usageError("the output's name must end in .bmp or .png: " + output);
-    }
-    if (SameFile(path, output)) {
-        Complain(output, "is the data itself; decoding never writes over its input");
-        return 1;
     }
     try {
         const std::optional<std::string> text = ReadDataFile(path);

@@ -25,8 +25,7 @@ bool WriteFile(const std::string& path, const std::function<void(OutputStream&)>
 std::string DefaultPreviewName(const std::string& source);
 
 // Converts the source in memory for the options' module and writes the PNG of what the module shows, drawn
-// from the module data, to `output`. False when it failed, which has been told on standard error; a preview is
-// never written over its own source.
+// from the module data, to `output`. False when it failed, which has been told on standard error.
 bool WritePreview(const std::string& source, const std::string& output, const PreviewOptions& options,
                   const ColourRequest& request, Workspace work);
 
@@ -42,6 +41,9 @@ struct DecodeRequest {
     std::optional<std::string> palette;
     std::optional<std::string> output; // default: DATA with ".decoded.png"
 };
+
+// The picture decoding writes: the output asked for, or DATA's path with ".decoded.png".
+std::string DecodedPictureName(const DecodeRequest& request);
 
 // Reads module data (a C or Asm listing, or binary) and writes the picture it shows as an 8-bit BMP or PNG, by
 // the output's extension. The exit status: 0, 1 when it failed, 2 when the data needs an option it was not

@@ -2,12 +2,14 @@
 // window writes for the same source, module and format.
 #include "inspect.h"
 #include "depfile.h"
+#include "file_roles.h"
 #include "terminal.h"
 
 #include "core/byte_source.h"
 #include "core/colour_image.h"
 #include "core/convert.h"
 #include "core/errors.h"
+#include "core/interrupts.h"
 #include "core/kinds.h"
 #include "core/listings.h"
 #include "core/split_path.h"
@@ -390,6 +392,8 @@ std::vector<std::string> Utf8Arguments() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl+C, a build's timeout or a closed terminal while a target is written leaves no half of it behind.
+    dotforge::RemoveTemporaryFilesOnSignals();
 #ifdef _WIN32
     // Standard output and error carry the same bytes as on Linux: no line end becomes CR LF on the way.
     _setmode(_fileno(stdout), _O_BINARY);
@@ -508,6 +512,44 @@ int main(int argc, char** argv) {
         if (decode->parsed()) {
             decoding.module = decodeModule ? dotforge::ModuleNamed(*decodeModule) : std::nullopt;
             decoding.size = size ? std::optional(ParseSize(*size)) : std::nullopt;
+        }
+
+        // No file the command writes may be one it reads, nor two it writes one.
+        std::vector<dotforge::cli::FileRole> reads;
+        std::vector<dotforge::cli::FileRole> writes;
+        const auto palette = [&](const std::optional<std::string>& file) {
+            if (file) {
+                reads.push_back({*file, "the palette"});
+            }
+        };
+        if (preview->parsed()) {
+            reads.push_back({previewSource, "the source"});
+            palette(previewColour.palette);
+            writes.push_back(
+                {previewOutput ? *previewOutput : dotforge::cli::DefaultPreviewName(previewSource), "the preview"});
+        } else if (decode->parsed()) {
+            reads.push_back({decoding.data, "the data"});
+            palette(decoding.palette);
+            writes.push_back({dotforge::cli::DecodedPictureName(decoding), "the picture"});
+        } else {
+            const ConvertOptions& options = convert->parsed() ? converting : plain;
+            palette(options.colour.palette);
+            for (const std::string& source : options.sources) {
+                reads.push_back({source, "the source"});
+                if (!options.check && !(options.output && *options.output == "-")) {
+                    writes.push_back({options.output ? *options.output : dotforge::DeriveTargetName(source),
+                                      options.sources.size() == 1 ? "the target" : "the target of " + source});
+                }
+            }
+            if (options.depfile) {
+                writes.push_back({*options.depfile, "the depfile"});
+            }
+            if (options.preview) {
+                writes.push_back({*options.preview, "the preview"});
+            }
+        }
+        if (const std::string clash = dotforge::cli::FileClash(reads, writes); !clash.empty()) {
+            throw CLI::ValidationError(clash);
         }
     } catch (const CLI::CallForHelp&) {
         std::cout << (app.get_subcommands().empty() ? app.help() : app.get_subcommands().front()->help());

@@ -1,5 +1,8 @@
 #include "core/targets.h"
 
+#include "core/file_identity.h"
+#include "core/interrupts.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -37,9 +40,7 @@ std::string Folder(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Where a target name leads: the file at the end of its chain of symbolic links (as the system follows them
-// on open), and what is there now. A chain too long to follow, or one that cannot be read, gives the name as it
-// is, which the system's own open then judges.
+// Where a target name leads: the file at the end of its chain of symbolic links, and what is there now.
 struct Destination {
     std::string path;
     bool exists = false;
@@ -47,24 +48,9 @@ struct Destination {
 };
 
 Destination Follow(const std::string& name) {
-    constexpr int kMaxLinks = 40; // as many as the system follows itself
-    Destination at{name};
-    for (int hop = 0; hop < kMaxLinks; ++hop) {
-        at.exists = ::lstat(at.path.c_str(), &at.info) == 0;
-        if (!at.exists || !S_ISLNK(at.info.st_mode)) {
-            return at;
-        }
-        std::string link(static_cast<std::size_t>(at.info.st_size > 0 ? at.info.st_size : 4096) + 1, '\0');
-        const ssize_t length = ::readlink(at.path.c_str(), link.data(), link.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) {
-            break;
-        }
-        link.resize(static_cast<std::size_t>(length));
-        at.path = link.front() == '/' ? link : Folder(at.path) + link;
-    }
-    Destination given{name};
-    given.exists = ::lstat(name.c_str(), &given.info) == 0;
-    return given;
+    Destination at{FollowLinks(name)};
+    at.exists = ::lstat(at.path.c_str(), &at.info) == 0;
+    return at;
 }
 
 // Whether this process may write the existing file. Replacing it needs only the folder's permission, so ask the
@@ -97,12 +83,41 @@ std::string TemporaryName(const std::string& final, unsigned attempt) {
     return folder + "." + base + suffix;
 }
 
-int OpenInPlace(const std::string& path) {
+// Without waiting, a named pipe with no reader fails to open (ENXIO) rather than blocking until one comes; the
+// file is then written with ordinary blocking writes.
+int OpenInPlace(const std::string& path, FileTarget::PipeWait wait) {
+    const int nonBlocking = wait == FileTarget::PipeWait::Never ? O_NONBLOCK : 0;
     int fd;
     do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | nonBlocking, 0666);
     } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && nonBlocking != 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     return fd;
+}
+
+// The bits a new file gets: 0666 less the umask. Linux tells the umask in /proc without changing it; elsewhere
+// the only way to read it is to set it and set it back.
+unsigned NewFileMode() {
+    unsigned mask = 0;
+    bool known = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!known && std::fgets(line, sizeof line, status) != nullptr) {
+            known = std::sscanf(line, "Umask: %o", &mask) == 1;
+        }
+        std::fclose(status);
+    }
+    if (!known) {
+        mask = ::umask(0);
+        ::umask(static_cast<mode_t>(mask));
+    }
+    return 0666u & ~mask;
 }
 
 } // namespace
@@ -120,6 +135,8 @@ void FileTarget::Abandon() {
         ::unlink(temporary_.c_str());
         temporary_.clear();
     }
+    interrupts::Unwatch(watched_);
+    watched_ = -1;
 }
 
 bool FileTarget::Open() {
@@ -131,7 +148,7 @@ bool FileTarget::Open() {
     const Destination earlier = Follow(path_);
     final_ = earlier.path;
     if (earlier.exists && (!S_ISREG(earlier.info.st_mode) || earlier.info.st_nlink > 1)) {
-        fd_ = OpenInPlace(path_);
+        fd_ = OpenInPlace(path_, wait_);
         return fd_ >= 0;
     }
     const uid_t user = ::geteuid();
@@ -139,12 +156,19 @@ bool FileTarget::Open() {
         return false;
     }
 
+    // Readable and writable by its owner alone until it holds the whole output; the signal handlers learn of it in
+    // the same step as it is made, so that no signal between the two leaves it behind.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         temporary_ = TemporaryName(final_, attempt);
+        const interrupts::Held held;
         do {
-            fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
         } while (fd_ < 0 && errno == EINTR);
-        if (fd_ >= 0 || errno != EEXIST) {
+        if (fd_ >= 0) {
+            watched_ = interrupts::Watch(temporary_);
+            break;
+        }
+        if (errno != EEXIST) {
             break;
         }
     }
@@ -157,16 +181,15 @@ bool FileTarget::Open() {
             return true;
         }
         // A folder where the user may change the file but make no other: write in place, as always before.
-        fd_ = OpenInPlace(path_);
+        fd_ = OpenInPlace(path_, wait_);
         return fd_ >= 0;
     }
-    if (earlier.exists) {
-        // The earlier file's owner (which only root may give away) and permission bits.
-        if (user == 0 && (earlier.info.st_uid != 0 || earlier.info.st_gid != ::getegid())) {
-            [[maybe_unused]] const int owned = ::fchown(fd_, earlier.info.st_uid, earlier.info.st_gid);
-        }
-        [[maybe_unused]] const int moded = ::fchmod(fd_, earlier.info.st_mode & 07777);
+    // The earlier file's owner (which only root may give away) and permission bits; a new name's bits are those
+    // of any new file.
+    if (earlier.exists && user == 0 && (earlier.info.st_uid != 0 || earlier.info.st_gid != ::getegid())) {
+        [[maybe_unused]] const int owned = ::fchown(fd_, earlier.info.st_uid, earlier.info.st_gid);
     }
+    mode_ = earlier.exists ? earlier.info.st_mode & 07777 : NewFileMode();
     return true;
 }
 
@@ -178,16 +201,23 @@ void FileTarget::Write(std::span<const std::uint8_t> bytes) {
 
 bool FileTarget::Finish() {
     bool ok = !failed_ && fd_ >= 0;
+    if (ok && !temporary_.empty()) {
+        // Whole now: the bits the target will have.
+        [[maybe_unused]] const int moded = ::fchmod(fd_, static_cast<mode_t>(mode_));
+    }
     if (fd_ >= 0 && ::close(fd_) != 0) {
         ok = false;
     }
     fd_ = -1;
     if (!temporary_.empty()) {
+        const interrupts::Held held;
         if (ok && ::rename(temporary_.c_str(), final_.c_str()) != 0) {
             ok = false;
         }
         if (ok) {
             temporary_.clear();
+            interrupts::Unwatch(watched_);
+            watched_ = -1;
         }
     }
     Abandon();

@@ -21,9 +21,17 @@ namespace dotforge {
 //
 // On Windows the same holds with the system's own terms: the replaced file keeps its attributes and security
 // (ReplaceFileW), a read-only file is refused, and a link (a reparse point) is followed to the file it names.
+//
+// On Linux the temporary file is made readable by its owner alone and takes its final permission bits only once
+// it holds the whole output, so no one else reads a private target's data while it is written; a program that
+// calls RemoveTemporaryFilesOnSignals has it removed when a signal ends the program meanwhile.
 class FileTarget final : public Target {
 public:
-    explicit FileTarget(std::string path) : path_(std::move(path)) {}
+    // Whether opening a named pipe (written in place) waits for a reader at its other end: a command-line
+    // program may, as any does; a window must not freeze, so a pipe with no reader then fails to open at once.
+    enum class PipeWait { ForReader, Never };
+
+    explicit FileTarget(std::string path, PipeWait wait = PipeWait::ForReader) : path_(std::move(path)), wait_(wait) {}
     FileTarget(const FileTarget&) = delete;
     FileTarget& operator=(const FileTarget&) = delete;
     // An unfinished output is abandoned: the temporary file is removed.
@@ -51,7 +59,10 @@ private:
     std::string final_;     // the file replaced at the end: the path with its symbolic links followed
     std::string temporary_; // empty when writing in place
     int fd_ = -1;
+    unsigned mode_ = 0; // the permission bits the temporary file takes once written
+    int watched_ = -1;  // its slot with the signal handlers (core/interrupts.h)
 #endif
+    PipeWait wait_;
     bool failed_ = false;
 };
 

@@ -15,7 +15,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <sstream>
+#include <thread>
 #ifdef _WIN32
 #include "core/wide_path.h"
 
@@ -26,6 +29,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -720,8 +724,8 @@ TEST_F(Cli, PreviewNeverOverwritesItsSource) {
     }
     for (const std::string& output : outputs) {
         const Finished o = Run({"preview", "-o", output, Path("logo.bmp")});
-        EXPECT_EQ(o.status, 1) << output;
-        EXPECT_NE(o.err.find("never written over its source"), std::string::npos) << o.err;
+        EXPECT_EQ(o.status, 2) << output;
+        EXPECT_NE(o.err.find("nothing is ever written over a file the command reads"), std::string::npos) << o.err;
         EXPECT_EQ(ReadFile(Path("logo.bmp")), Mono3x10()) << output;
     }
     if (kSymbolicLinks) {
@@ -810,8 +814,9 @@ TEST_F(Cli, DecodeTellsWhatIsWrongAndWritesNothing) {
         {{"decode", "--size", "400x2", "-m", "color", "-o", Path("out.png"), Path("raw.bin")}, 2, "at most 320 x 200"},
         {{"decode", "--size", "3", "-m", "color", "-o", Path("out.png"), Path("raw.bin")}, 2, "expected WxH"},
         {{"decode", "-m", "color", "-o", Path("out.txt"), Path("row.asm")}, 2, "must end in .bmp or .png"},
-        {{"decode", "-m", "color", "-o", Path("row.asm"), Path("row.asm")}, 2, "must end in .bmp or .png"},
-        {{"decode", "-m", "color", "--palette", Path("missing.bmp"), "-o", Path("out.png"), Path("row.asm")}, 1,
+        {{"decode", "-m", "color", "-o", Path("row.asm"), Path("row.asm")}, 2, "nothing is ever written over a file"},
+        {{"decode", "-m", "color", "--palette", Path("missing.bmp"), "-o", Path("out.png"), Path("row.asm")},
+         1,
          "Cannot open file " + Path("missing.bmp")},
         {{"decode", "-o", Path("out.png"), Path("missing.c")}, 1, "Cannot open file " + Path("missing.c")},
     };
@@ -824,7 +829,7 @@ TEST_F(Cli, DecodeTellsWhatIsWrongAndWritesNothing) {
     // Its own input is never the output, by any spelling.
     WriteFile(Path("self.png"), Bytes("PIC ; 1 x 1 (size: 1)\n db 00h"));
     const Finished self = Run({"decode", "-m", "color", "-o", Path("./self.png"), Path("self.png")});
-    EXPECT_EQ(self.status, 1);
+    EXPECT_EQ(self.status, 2) << self.err;
     EXPECT_EQ(Text(ReadFile(Path("self.png"))), "PIC ; 1 x 1 (size: 1)\n db 00h");
 }
 
@@ -1207,6 +1212,142 @@ TEST_F(Cli, DepfileNamesTheTargetAndEveryFileReadEscaped) {
     EXPECT_EQ(Run({"--depfile", Path("y.d"), Path("a.bmp"), Path("b.bmp")}).status, 2);
     EXPECT_EQ(Run({"--depfile", Path("y.d"), "-o", "-", Path("plain.bmp")}).status, 2);
 }
+
+// ---- No command writes over a file it reads, nor writes one file twice: a usage error naming both, nothing
+// written, whatever names lead to the file.
+
+struct Clash {
+    const char* name;
+    std::vector<std::string> args;  // "@x" is the path of x in the test's folder
+    std::vector<std::string> named; // paths the message names, as given
+};
+void PrintTo(const Clash& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FileClashes : public Cli, public ::testing::WithParamInterface<Clash> {};
+
+TEST_P(FileClashes, AreUsageErrorsThatWriteNothing) {
+    WriteFile(Path("logo.bmp"), MakeBmp(Picture(3, 2)));
+    WriteFile(Path("other.bmp"), MakeBmp(Picture(4, 2)));
+    WriteFile(Path("p.gpl"), Bytes("GIMP Palette\n0 0 0\n255 255 255\n"));
+    WriteFile(Path("rgb.png"), RgbPng({{kBlack, kWhite}}));
+    WriteFile(Path("d.bin"), {1, 2, 3, 4, 5, 6});
+    if (kSymbolicLinks) {
+        std::filesystem::create_symlink("logo.bmp", Path("soft.bmp"));
+        std::filesystem::create_symlink("later.c", Path("dangling.c"));
+    }
+    std::filesystem::create_hard_link(Path("logo.bmp"), Path("hard.bmp"));
+    std::map<std::string, std::vector<std::uint8_t>> before;
+    for (const std::string& name : Left()) {
+        if (!std::filesystem::is_symlink(Path(name))) {
+            before[name] = ReadFile(Path(name));
+        }
+    }
+
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam().args) {
+        args.push_back(arg.front() == '@' ? Path(arg.substr(1)) : arg);
+    }
+    const Finished o = Run(args);
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_EQ(o.err.rfind("dotforge-cli: ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("\nusage: "), std::string::npos) << o.err;
+    for (const std::string& name : GetParam().named) {
+        EXPECT_NE(o.err.find(Path(name) + " ("), std::string::npos) << name << " is not named in " << o.err;
+    }
+    std::size_t links = 0;
+    for (const std::string& name : Left()) {
+        if (std::filesystem::is_symlink(Path(name))) {
+            ++links;
+        } else {
+            EXPECT_EQ(before.count(name), 1u) << name << " was written";
+            EXPECT_EQ(ReadFile(Path(name)), before[name]) << name << " changed";
+        }
+    }
+    EXPECT_EQ(before.size() + links, Left().size());
+}
+
+std::vector<Clash> Clashes() {
+    std::vector<Clash> cases = {
+        Clash{"TargetIsTheSource", {"-o", "@logo.bmp", "@logo.bmp"}, {"logo.bmp"}},
+        Clash{"DepfileIsTheSource", {"-o", "@x.c", "--depfile", "@logo.bmp", "@logo.bmp"}, {"logo.bmp"}},
+        Clash{"TargetIsThePalette", {"--palette", "@p.gpl", "-o", "@p.gpl", "@rgb.png"}, {"p.gpl"}},
+        Clash{"PreviewIsTheTarget", {"convert", "--preview", "@b.c", "-o", "@b.c", "@logo.bmp"}, {"b.c"}},
+        Clash{"DepfileIsTheTarget", {"-o", "@d.c", "--depfile", "@d.c", "@logo.bmp"}, {"d.c"}},
+        Clash{"TargetBySpelling", {"-o", "@./logo.bmp", "@logo.bmp"}, {"logo.bmp"}},
+        Clash{"TargetIsAHardLink", {"-o", "@hard.bmp", "@logo.bmp"}, {"hard.bmp", "logo.bmp"}},
+        Clash{"TwoSourcesOneTarget", {"@logo.bmp", "@logo.png"}, {"logo.lcm"}},
+        Clash{"OneSourceTheOthersTarget", {"@other.bmp", "@logo.lcm", "@logo.bmp"}, {"logo.lcm"}},
+        Clash{"PreviewOverItsSource", {"preview", "-o", "@logo.bmp", "@logo.bmp"}, {"logo.bmp"}},
+        Clash{"PreviewOverItsPalette", {"preview", "--palette", "@p.gpl", "-o", "@p.gpl", "@rgb.png"}, {"p.gpl"}},
+        Clash{"DecodedOverItsPalette", {"decode", "--palette", "@s.png", "-o", "@s.png", "@d.bin"}, {"s.png"}},
+        Clash{"DecodedOverItsData", {"decode", "--size", "3x2", "-m", "color", "-o", "@d.bin", "@d.bin"}, {"d.bin"}},
+    };
+    if (kSymbolicLinks) {
+        cases.push_back(Clash{"TargetIsASymbolicLink", {"-o", "@soft.bmp", "@logo.bmp"}, {"soft.bmp", "logo.bmp"}});
+        cases.push_back(Clash{"DanglingLinkToTheDepfile",
+                              {"-o", "@dangling.c", "--depfile", "@later.c", "@logo.bmp"},
+                              {"dangling.c", "later.c"}});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FileClashes, ::testing::ValuesIn(Clashes()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What is not a clash: standard output, and --check, which writes nothing.
+TEST_F(Cli, NoClashWithoutAWrite) {
+    WriteFile(Path("logo.bmp"), MakeBmp(Picture(3, 2)));
+    const std::vector<std::uint8_t> picture = ReadFile(Path("logo.bmp"));
+    EXPECT_EQ(Run({"-o", "-", Path("logo.bmp")}).status, 0);
+    const Finished checked = Run({"--check", "-o", Path("logo.bmp"), Path("logo.bmp")});
+    EXPECT_EQ(checked.status, 1) << checked.err;
+    EXPECT_EQ(checked.err, Path("logo.bmp") + ": would change\n");
+    EXPECT_EQ(ReadFile(Path("logo.bmp")), picture);
+}
+
+#ifndef _WIN32
+// The program takes the signals that end it, to remove the temporary file of a target it is writing, and still
+// ends as the signal ends it. Here it waits to open a named pipe that nothing reads.
+TEST_F(Cli, EndingSignalsAreTakenAndStillEndTheProgram) {
+    if (!Wrapper().empty()) {
+        GTEST_SKIP() << "valgrind takes every signal itself";
+    }
+    WriteFile(Path("pic.bmp"), MakeBmp(Picture(3, 2)));
+    ASSERT_EQ(mkfifo(Path("pipe.lcm").c_str(), 0644), 0);
+    std::string program = DOTFORGE_CLI_PATH;
+    std::string output = Path("pipe.lcm");
+    std::string source = Path("pic.bmp");
+    std::string dash = "-o";
+    char* argv[] = {program.data(), dash.data(), output.data(), source.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+
+    // SigCgt: the signals the process has handlers for, a bit each (bit n-1 for signal n).
+    const auto caught = [&] {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) == 0) {
+                return std::stoull(line.substr(7), nullptr, 16);
+            }
+        }
+        return 0ull;
+    };
+    const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((caught() & wanted) != wanted && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(caught() & wanted, wanted);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(Left(), (std::vector<std::string>{"pic.bmp", "pipe.lcm"}));
+}
+#endif
 
 } // namespace
 } // namespace dotforge::testing

@@ -3,6 +3,7 @@
 // conversion leaves the earlier file as it was and nothing beside it.
 #include "core/byte_source.h"
 #include "core/convert.h"
+#include "core/interrupts.h"
 #include "core/kinds.h"
 #include "core/targets.h"
 #include "support/bmp_writer.h"
@@ -82,6 +83,25 @@ protected:
         return Convert(source, Module::Colour, Format::Binary, target, stores.Work());
     }
 
+#ifndef _WIN32
+    // The permission bits of the temporary file while the output is written to it: what anyone watching the
+    // folder could open then.
+    mode_t ModeWhileWritten(const fs::path& target) {
+        const std::set<std::string> before = Tree(dir);
+        FileTarget writing(target.string());
+        EXPECT_TRUE(writing.Open());
+        writing.Write(kIndices);
+        mode_t mode = 07777;
+        for (const std::string& name : Tree(dir)) {
+            if (before.count(name) == 0) {
+                mode = ModeOf(dir / name);
+            }
+        }
+        EXPECT_TRUE(writing.Finish());
+        return mode;
+    }
+#endif
+
     Stores stores;
     std::string source;
 };
@@ -98,6 +118,9 @@ TEST_P(EarlierModes, AreKeptByTheNewFile) {
     const fs::path target = dir / "t.lcm";
     WriteFile(target, kEarlier);
     ASSERT_EQ(chmod(target.c_str(), GetParam()), 0);
+    // Nobody but the owner may read the new data before it takes the target's place.
+    EXPECT_EQ(ModeWhileWritten(target), 0600);
+    EXPECT_EQ(ModeOf(target), GetParam());
     EXPECT_EQ(ConvertTo(target.string()), Outcome::Converted);
     EXPECT_EQ(ReadFile(target), kIndices);
     EXPECT_EQ(ModeOf(target), GetParam());
@@ -127,6 +150,9 @@ TEST_P(NewTargets, TakeReadAndWriteLessTheUmask) {
 #else
     const UmaskFor mask(GetParam().umask);
     const fs::path target = dir / "new.lcm";
+    EXPECT_EQ(ModeWhileWritten(target), 0600);
+    EXPECT_EQ(ModeOf(target), GetParam().mode);
+    fs::remove(target);
     EXPECT_EQ(ConvertTo(target.string()), Outcome::Converted);
     EXPECT_EQ(ReadFile(target), kIndices);
     EXPECT_EQ(ModeOf(target), GetParam().mode);
@@ -331,6 +357,30 @@ TEST_F(Targets, NamedPipeIsWrittenInPlace) {
 #endif
 }
 
+// A window may not wait for a pipe's reader: with none, the open fails at once; with one, the pipe is written.
+TEST_F(Targets, NamedPipeWithoutWaiting) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows makes no named pipe in a folder (mkfifo); its pipes live under \\\\.\\pipe\\";
+#else
+    const fs::path pipe = dir / "pipe.lcm";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    FileTarget unread(pipe.string(), FileTarget::PipeWait::Never);
+    EXPECT_EQ(Convert(source, Module::Colour, Format::Binary, unread, stores.Work()), Outcome::TargetOpenFailed);
+
+    // The reader's end is open before the conversion starts; the six bytes fit the pipe's buffer.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    FileTarget read(pipe.string(), FileTarget::PipeWait::Never);
+    EXPECT_EQ(Convert(source, Module::Colour, Format::Binary, read, stores.Work()), Outcome::Converted);
+    std::vector<std::uint8_t> received(16);
+    const ssize_t got = ::read(reader, received.data(), received.size());
+    close(reader);
+    received.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    EXPECT_EQ(received, kIndices);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+#endif
+}
+
 // Whether a target already holds the bytes is asked only of a regular file of the right size: a pipe is never
 // opened for a read that would wait, a device never read.
 TEST_F(Targets, HoldsExactlyOnlyForARegularFileWithTheBytes) {
@@ -476,6 +526,61 @@ TEST_F(Targets, AbandonedOutputLeavesNoTrace) {
         EXPECT_EQ(Listing(dir).size(), earlier ? 2u : 1u) << "a temporary file was left";
     }
 }
+
+// A signal that ends the program while the output is written: with the handlers installed, the temporary file
+// goes with the program, which ends as the signal ends it; the earlier target stays. A signal the program was
+// started to ignore stays ignored. Each case in a child, whose handlers end with it.
+struct Ending {
+    const char* name;
+    int signal;
+    bool ignoredBefore; // as under nohup
+};
+void PrintTo(const Ending& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SignalsWhileWriting : public Targets, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(SignalsWhileWriting, LeaveNoTemporaryFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows ends a program with no POSIX signal to handle";
+#else
+    const fs::path target = dir / "t.lcm";
+    WriteFile(target, kEarlier);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (GetParam().ignoredBefore) {
+            std::signal(GetParam().signal, SIG_IGN);
+        }
+        RemoveTemporaryFilesOnSignals();
+        FileTarget file(target.string());
+        if (!file.Open()) {
+            _exit(100);
+        }
+        file.Write(kIndices);
+        std::raise(GetParam().signal);
+        _exit(file.Finish() ? 0 : 101);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (GetParam().ignoredBefore) {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(ReadFile(target), kIndices);
+    } else {
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the program did not end by the signal";
+        EXPECT_EQ(WTERMSIG(status), GetParam().signal);
+        EXPECT_EQ(ReadFile(target), kEarlier);
+    }
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "t.lcm"}));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalsWhileWriting,
+                         ::testing::Values(Ending{"Interrupt", SIGINT, false}, Ending{"Terminate", SIGTERM, false},
+                                           Ending{"HangUp", SIGHUP, false}, Ending{"HangUpUnderNohup", SIGHUP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A write failure on an ordinary disk: the largest file this process may write is smaller than the output. The
 // conversion runs in a child whose limit and ignored signal end with it.

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using fixtures::Person;
 
 namespace {
@@ -612,6 +614,42 @@ private slots:
         QCOMPARE(QString::fromStdString(dotforge::SourceFileName), source);
         QCOMPARE(Main_Form->Source_ST->text(), source);
         QVERIFY(person.boxes.empty());
+    }
+
+    // A named pipe that nothing reads: the open would wait for a reader for ever, and the window with it.
+    void pipeTargetWithoutReader() {
+        Person person;
+        const QString source = Fresh("picture.bmp");
+        QVERIFY(fixtures::Write(source, Colour3x2()));
+        const QString pipe = Fresh("pipe.lcm");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        ChooseSource(person, source);
+        person.Choose(fixtures::Encoded(pipe));
+        QTest::mouseClick(Main_Form->Target_B, Qt::LeftButton);
+        person.Forget();
+
+        QTest::mouseClick(Main_Form->Convert_BB, Qt::LeftButton);
+        QCOMPARE(person.events, QStringList{"box"});
+        QCOMPARE(person.boxes.front().caption, QStringLiteral("Error"));
+        QCOMPARE(person.boxes.front().text, QStringLiteral("檔案開啟失敗!!"));
+        struct stat info {};
+        QVERIFY(stat(QFile::encodeName(pipe).constData(), &info) == 0 && S_ISFIFO(info.st_mode)); // still the pipe
+    }
+
+    // The window's target may be its source: the picture is read whole, then the file becomes the output.
+    void targetIsTheSource() {
+        Person person;
+        const QString source = Fresh("picture.bmp");
+        QVERIFY(fixtures::Write(source, Colour3x2()));
+        ChooseSource(person, source);
+        person.Choose(fixtures::Encoded(source));
+        QTest::mouseClick(Main_Form->Target_B, Qt::LeftButton);
+        Select(Main_Form->Output_CB, 2);
+        person.Forget();
+
+        QTest::mouseClick(Main_Form->Convert_BB, Qt::LeftButton);
+        QCOMPARE(person.events, (QStringList{"beep", "box"}));
+        QCOMPARE(fixtures::Read(source), Bytes({1, 2, 3, 4, 5, 6}));
     }
 
     // ---- The convert command ----------------------------------------------------------------------------

@@ -18,6 +18,9 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using fixtures::Person;
 
 namespace {
@@ -318,6 +321,25 @@ private slots:
         QCOMPARE(person.boxes.back().caption, QStringLiteral("Error"));
         QCOMPARE(person.boxes.back().text, QStringLiteral("預覽不會寫到來源圖檔上，請換一個檔名。"));
         QCOMPARE(fixtures::Read(source), bytes);
+
+        // Nor over another name of it: a hard link.
+        person.Forget();
+        const QString link = dir_.filePath(QStringLiteral("hard link.bmp"));
+        QCOMPARE(::link(QFile::encodeName(source).constData(), QFile::encodeName(link).constData()), 0);
+        person.Choose(fixtures::Encoded(link));
+        QTest::mouseClick(Preview_Form->Save_B, Qt::LeftButton);
+        QCOMPARE(person.boxes.size(), std::size_t{1});
+        QCOMPARE(person.boxes.back().text, QStringLiteral("預覽不會寫到來源圖檔上，請換一個檔名。"));
+        QCOMPARE(fixtures::Read(source), bytes);
+
+        // A named pipe that nothing reads fails to open at once rather than freeze the window.
+        person.Forget();
+        const QString pipe = dir_.filePath(QStringLiteral("pipe.png"));
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        person.Choose(fixtures::Encoded(pipe));
+        QTest::mouseClick(Preview_Form->Save_B, Qt::LeftButton);
+        QCOMPARE(person.boxes.size(), std::size_t{1});
+        QCOMPARE(person.boxes.back().text, QStringLiteral("檔案開啟失敗!!"));
 
         // A folder that does not exist: the window's own message for a file it cannot open.
         person.Forget();
