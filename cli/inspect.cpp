@@ -60,6 +60,25 @@ bool WriteFile(const std::string& path, const std::function<void(OutputStream&)>
     return true;
 }
 
+std::optional<ColourTable> ReadPaletteFile(const std::string& path) {
+    try {
+        FileSource file(path);
+        const auto bytes = ReadWhole(file, kMaxColourBytes * 2);
+        if (!bytes) {
+            Complain(path, "is too large to be a palette");
+            return std::nullopt;
+        }
+        PaletteRead read = ReadPalette(*bytes);
+        if (!read.palette) {
+            Complain(path, read.error);
+        }
+        return read.palette;
+    } catch (const Exception& failure) {
+        Complain(path, WithFullStop(failure.Message()));
+        return std::nullopt;
+    }
+}
+
 std::string DefaultPreviewName(const std::string& source) {
     return ReplaceExtension(source, ".preview.png");
 }
@@ -113,10 +132,11 @@ int Decode(const DecodeRequest& request, Workspace work, const std::string& usag
         }
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
 
-        // A listing says its size; binary data is only bytes, and the user says what they are.
+        // A listing says its size; binary data is only bytes, and the user says what they are. Given a size, the
+        // data is binary whatever its first bytes look like: binary data may well begin "A;" or "const".
         ModuleView data;
         std::optional<ModuleListing> listing;
-        if (SniffFormat(bytes) == Format::Binary) {
+        if (request.size || SniffFormat(bytes) == Format::Binary) {
             if (!request.size || !request.module) {
                 return usageError(path +
                                   " holds binary data: give its picture's size with --size WxH and its module with -m");
@@ -131,11 +151,6 @@ int Decode(const DecodeRequest& request, Workspace work, const std::string& usag
             }
             listing = std::move(*read.listing);
             data = listing->View();
-            if (request.size && (request.size->width != data.width || request.size->height != data.height)) {
-                Complain(path, "the listing's header says " + SizeText(data.width, data.height) + ", not " +
-                                   SizeText(request.size->width, request.size->height));
-                return 1;
-            }
         }
 
         const SizeFit fit = ModuleFromSize(data.width, data.height, data.Size());
@@ -159,18 +174,11 @@ int Decode(const DecodeRequest& request, Workspace work, const std::string& usag
 
         ColourTable colours = decoded->picture.colours;
         if (request.palette && module == Module::Colour) {
-            std::array<std::uint8_t, kBufferSize> store;
-            try {
-                const LoadResult table = LoadPictureFile(*request.palette, store);
-                if (!table.Accepted()) {
-                    Complain(*request.palette, OutcomeText(*table.refusal));
-                    return 1;
-                }
-                colours = table.picture.colours;
-            } catch (const Exception& failure) {
-                Complain(*request.palette, WithFullStop(failure.Message()));
+            const std::optional<ColourTable> table = ReadPaletteFile(*request.palette);
+            if (!table) {
                 return 1;
             }
+            colours = *table;
         }
         if (extension == ".png" && (decoded->picture.width == 0 || decoded->picture.height == 0)) {
             Complain(output, "a PNG cannot hold a picture of " +

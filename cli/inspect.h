@@ -2,6 +2,7 @@
 // decoding data back into a picture.
 #pragma once
 
+#include "core/colour_image.h"
 #include "core/convert.h"
 #include "core/kinds.h"
 #include "core/prepare.h"
@@ -20,6 +21,10 @@ inline constexpr const char* kByColourHint =
 // Writes a whole file through a target that is replaced only once complete; false when it failed, which has
 // been told on standard error.
 bool WriteFile(const std::string& path, const std::function<void(OutputStream&)>& write);
+
+// The colours of a palette file: a GIMP (.gpl) or JASC (.pal) palette, or the colour table of a BMP or PNG of any
+// size. Empty when the file cannot be read or holds no palette, which has been told on standard error.
+std::optional<ColourTable> ReadPaletteFile(const std::string& path);
 
 // The preview's default name: the source's path with its extension replaced by ".preview.png".
 std::string DefaultPreviewName(const std::string& source);

@@ -353,24 +353,8 @@ dotforge::ColourRequest MakeColourRequest(const ColourOptions& options, dotforge
 // The palette's colours into the request; false when the file cannot be read or is no palette, which has been
 // told on standard error.
 bool ReadPaletteFile(const std::string& path, dotforge::ColourRequest& request) {
-    try {
-        dotforge::FileSource file(path);
-        const auto bytes = dotforge::ReadWhole(file, dotforge::kMaxColourBytes * 2);
-        if (!bytes) {
-            Complain(path, "is too large to be a palette");
-            return false;
-        }
-        const dotforge::PaletteRead read = dotforge::ReadPalette(*bytes);
-        if (!read.palette) {
-            Complain(path, read.error);
-            return false;
-        }
-        request.palette = read.palette;
-        return true;
-    } catch (const dotforge::Exception& failure) {
-        Complain(path, dotforge::WithFullStop(failure.Message()));
-        return false;
-    }
+    request.palette = dotforge::cli::ReadPaletteFile(path);
+    return request.palette.has_value();
 }
 
 #ifdef _WIN32
@@ -464,8 +448,11 @@ int main(int argc, char** argv) {
     decode->add_option("-m,--module", decodeModule, "the module the data is for; needed where the size fits both")
         ->check(CLI::IsMember(moduleNames))
         ->option_text(Joined(moduleNames));
-    decode->add_option("--size", size, "the picture's size, for binary data")->option_text("WxH");
-    decode->add_option("--palette", decoding.palette, "a BMP or PNG whose colour table the 256-colour picture takes")
+    decode->add_option("--size", size, "the picture's size; DATA is then binary data, whatever its first bytes")
+        ->option_text("WxH");
+    decode->add_option("--palette", decoding.palette,
+                       "the colours the 256-colour picture takes: a GIMP (.gpl) or JASC (.pal) palette or the colour "
+                       "table of a BMP or PNG")
         ->option_text("FILE");
     decode->add_option("-o,--output", decoding.output, "the picture, .bmp or .png (default: DATA with .decoded.png)")
         ->option_text("OUT");

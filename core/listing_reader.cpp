@@ -342,13 +342,20 @@ bool ReadAsmListing(Reader& r, std::size_t textLength, ModuleListing& out) {
     return true;
 }
 
+// Editors on Windows often begin a UTF-8 text with a byte-order mark; it is no part of the listing.
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return text.substr(0, kMark.size()) == kMark ? text.substr(kMark.size()) : text;
+}
+
 } // namespace
 
 Format SniffFormat(std::span<const std::uint8_t> bytes) {
-    return FirstToken({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    return FirstToken(WithoutByteOrderMark({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
 }
 
 ListingRead ReadModuleData(std::string_view text) {
+    text = WithoutByteOrderMark(text);
     Reader reader(text);
     ModuleListing listing;
     listing.format = FirstToken(text);

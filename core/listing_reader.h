@@ -46,7 +46,8 @@ struct ListingRead {
     bool Ok() const { return listing.has_value(); }
 };
 
-// Reads a C or an Asm listing, telling them apart as SniffFormat does.
+// Reads a C or an Asm listing, telling them apart as SniffFormat does. A UTF-8 byte-order mark before it is
+// skipped; lines and columns count from the character after it.
 ListingRead ReadModuleData(std::string_view text);
 
 // C when the first token is "const" (not followed by ';'), Asm when it is a label followed by ';', Binary for

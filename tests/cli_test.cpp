@@ -833,6 +833,31 @@ TEST_F(Cli, DecodeTellsWhatIsWrongAndWritesNothing) {
     EXPECT_EQ(Text(ReadFile(Path("self.png"))), "PIC ; 1 x 1 (size: 1)\n db 00h");
 }
 
+// With --size the data is binary, whatever its first bytes look like; without it, the content decides, and a
+// listing saved with a byte-order mark is still a listing.
+TEST_F(Cli, DecodeBinaryThatLooksLikeAListing) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"label", "A;xy"}, Case{"const", "cons"}, Case{"marked", "\xEF\xBB\xBF" "A"}}) {
+        WriteFile(Path("real.bin"), Bytes(c.bytes));
+        const Finished o =
+            Run({"decode", "--size", "4x1", "-m", "color", "-o", Path("real.bmp"), Path("real.bin")});
+        ASSERT_EQ(o.status, 0) << c.name << ": " << o.err;
+        ASSERT_EQ(Run({"-f", "bin", "-o", Path("again.bin"), Path("real.bmp")}).status, 0) << c.name;
+        EXPECT_EQ(ReadFile(Path("again.bin")), ReadFile(Path("real.bin"))) << c.name;
+    }
+    const std::string listing = "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh";
+    WriteFile(Path("marked.asm"), Bytes("\xEF\xBB\xBF" + listing));
+    WriteFile(Path("plain.asm"), Bytes(listing));
+    for (const char* data : {"marked.asm", "plain.asm"}) {
+        const Finished o = Run({"decode", "-m", "color", "-o", Path(std::string(data) + ".bmp"), Path(data)});
+        ASSERT_EQ(o.status, 0) << data << ": " << o.err;
+    }
+    EXPECT_EQ(ReadFile(Path("marked.asm.bmp")), ReadFile(Path("plain.asm.bmp")));
+}
+
 // Set bits below the picture's last row cannot be kept in a picture: the decode says so, and converting the
 // picture again gives the data with them cleared.
 TEST_F(Cli, DecodeWarnsOfDroppedBits) {
@@ -866,6 +891,34 @@ TEST_F(Cli, DecodePalette) {
             ASSERT_EQ(decoded.entries[i], source.entries[i]) << out << ", entry " << i;
         }
     }
+    // Palettes are palettes, whatever their picture's size: GIMP and JASC files, and the colour table of a palette
+    // picture larger than the module's 320 x 200.
+    WriteFile(Path("two.gpl"), Bytes("GIMP Palette\n# two\n10 20 30\n40 50 60\n"));
+    WriteFile(Path("two.pal"), Bytes("JASC-PAL\r\n0100\r\n2\r\n10 20 30\r\n40 50 60\r\n"));
+    PngLayout wide;
+    wide.width = 400;
+    wide.height = 2;
+    wide.palette = {{10, 20, 30}, {40, 50, 60}};
+    wide.sample = [](int x, int, int) -> std::uint16_t { return x % 2; };
+    WriteFile(Path("wide.png"), MakePng(wide));
+    for (const char* palette : {"two.gpl", "two.pal", "wide.png"}) {
+        const Finished o = Run({"decode", "--size", "4x2", "-m", "color", "--palette", Path(palette), "-o",
+                                Path("two.bmp"), Path("pic.bin")});
+        ASSERT_EQ(o.status, 0) << palette << ": " << o.err;
+        const ColourTable two = colours("two.bmp");
+        EXPECT_EQ(two.entries[0], (Rgb{10, 20, 30})) << palette;
+        EXPECT_EQ(two.entries[1], (Rgb{40, 50, 60})) << palette;
+    }
+    // A file that holds no palette is refused with the palette reader's reason, and nothing is written.
+    PngLayout rgb;
+    rgb.colourType = PNG_COLOR_TYPE_RGB;
+    WriteFile(Path("rgb.png"), MakePng(rgb));
+    const Finished none = Run({"decode", "--size", "4x2", "-m", "color", "--palette", Path("rgb.png"), "-o",
+                               Path("none.bmp"), Path("pic.bin")});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err.rfind(Path("rgb.png") + ": ", 0), 0u) << none.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("none.bmp")));
+
     ASSERT_EQ(Run({"decode", "--size", "4x2", "-m", "color", "-o", Path("grey.bmp"), Path("pic.bin")}).status, 0);
     const ColourTable grey = colours("grey.bmp");
     EXPECT_EQ(grey.entries[0], (Rgb{0, 0, 0}));

@@ -76,7 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
                                3,
                                1,
                                {0x0A, 0xFF, 0x7F}},
-                      Accepted{"AsmEmpty", "PIC    ; 0 x 0 (size: 0) \r\n", Format::Asm, 0, 0, {}}),
+                      Accepted{"AsmEmpty", "PIC    ; 0 x 0 (size: 0) \r\n", Format::Asm, 0, 0, {}},
+                      Accepted{"CAfterAByteOrderMark",
+                               "\xEF\xBB\xBF" "const unsigned char PIC[1]={ /* 1 x 1 */ \r\n\r\n       0x01};  ",
+                               Format::C,
+                               1,
+                               1,
+                               {0x01}},
+                      Accepted{"AsmAfterAByteOrderMark",
+                               "\xEF\xBB\xBF" "PIC ; 1 x 1 (size: 1)\r\ndb 01h",
+                               Format::Asm,
+                               1,
+                               1,
+                               {0x01}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Refused {
@@ -129,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"AsmJunkAfterValue", "PIC ; 1 x 1 (size: 1)\ndb 01h;", {2, 7, "',', 'db' or the end of the listing"}},
         Refused{"AsmNoDb", "PIC ; 1 x 1 (size: 1)\n01h", {2, 1, "'db' or the end of the listing"}},
         Refused{"AsmTrailingComma", "PIC ; 2 x 1 (size: 2)\ndb 01h,02h,", {2, 12, "a hex value such as 3Fh"}},
+        Refused{"ColumnsCountFromAfterAByteOrderMark", "\xEF\xBB\xBF" "const char PIC[1]", {1, 7, "'unsigned'"}},
         Refused{"AsmFewerValues",
                 "PIC ; 2 x 1 (size: 2)\r\ndb 01h\r\n",
                 {3, 1, "the size 2 in the header, found 1 values"}}),
@@ -164,7 +177,10 @@ INSTANTIATE_TEST_SUITE_P(Listings, Sniffing,
                                            Sniffed{"AsmLabelledConst", "const ; 1 x 1", Format::Asm},
                                            Sniffed{"AWordAlone", "constant data", Format::Binary},
                                            Sniffed{"NoIdentifier", std::string("\0\x01\xFF", 3), Format::Binary},
-                                           Sniffed{"Empty", "", Format::Binary}),
+                                           Sniffed{"Empty", "", Format::Binary},
+                                           Sniffed{"CAfterAByteOrderMark", "\xEF\xBB\xBF" "const unsigned", Format::C},
+                                           Sniffed{"AsmAfterAByteOrderMark", "\xEF\xBB\xBF" "PIC ; 1", Format::Asm},
+                                           Sniffed{"AByteOrderMarkAlone", "\xEF\xBB\xBF", Format::Binary}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Round trips through the listings, for every module and text format.
