@@ -529,7 +529,9 @@ TEST_F(Targets, AbandonedOutputLeavesNoTrace) {
 
 // A signal that ends the program while the output is written: with the handlers installed, the temporary file
 // goes with the program, which ends as the signal ends it; the earlier target stays. A signal the program was
-// started to ignore stays ignored. Each case in a child, whose handlers end with it.
+// started to ignore stays ignored. Each case in a child, whose handlers end with it. (Windows ends a program
+// with no POSIX signal to handle.)
+#ifndef _WIN32
 struct Ending {
     const char* name;
     int signal;
@@ -542,9 +544,6 @@ void PrintTo(const Ending& c, std::ostream* os) {
 class SignalsWhileWriting : public Targets, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(SignalsWhileWriting, LeaveNoTemporaryFile) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows ends a program with no POSIX signal to handle";
-#else
     const fs::path target = dir / "t.lcm";
     WriteFile(target, kEarlier);
     const pid_t child = fork();
@@ -574,13 +573,13 @@ TEST_P(SignalsWhileWriting, LeaveNoTemporaryFile) {
         EXPECT_EQ(ReadFile(target), kEarlier);
     }
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"pic.bmp", "t.lcm"}));
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalsWhileWriting,
                          ::testing::Values(Ending{"Interrupt", SIGINT, false}, Ending{"Terminate", SIGTERM, false},
                                            Ending{"HangUp", SIGHUP, false}, Ending{"HangUpUnderNohup", SIGHUP, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // A write failure on an ordinary disk: the largest file this process may write is smaller than the output. The
 // conversion runs in a child whose limit and ignored signal end with it.
