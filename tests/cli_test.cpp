@@ -1093,16 +1093,24 @@ TEST_F(Cli, NameReplacesPicInBothListingsAndNothingElse) {
     EXPECT_EQ(Text(ReadFile(Path("out.c"))).rfind("const unsigned char logo_2[51]={ /* 17 x 3 */ \r\n", 0), 0u);
 }
 
+// Names no C compiler takes for an array: not identifiers, C's keywords, GNU C's (asm, and the macros gcc and clang
+// predefine in their default -std=gnu17) and the names reserved for the compiler, where it adds its own.
 TEST_F(Cli, NameThatIsNoIdentifierIsAUsageError) {
     WriteFile(Path("pic.bmp"), MakeBmp(Picture(4, 2)));
-    for (const std::string& name : {std::string(""), std::string("2logo"), std::string("lo-go"), std::string("int"),
-                                    std::string("a b"), std::string("名字"), std::string(64, 'a')}) {
+    const std::vector<std::string> refused = {
+        "", "2logo", "lo-go", "int", "a b", "名字", std::string(64, 'a'), "asm", "typeof", "inline", "restrict",
+        "linux", "unix", "__attribute__", "__asm__", "__int128", "_Bool", "_Float16", "__x", "_X"};
+    for (const std::string& name : refused) {
         const Finished o = Run({"-n", name, "-o", Path("out.c"), Path("pic.bmp")});
         EXPECT_EQ(o.status, 2) << name;
-        EXPECT_NE(o.err.find("usage: "), std::string::npos) << name;
+        EXPECT_NE(o.err.find("not a C identifier of at most 63 characters: " + name + "\nusage: "), std::string::npos)
+            << o.err;
         EXPECT_FALSE(std::filesystem::exists(Path("out.c"))) << name;
     }
-    EXPECT_EQ(Run({"-n", std::string(63, 'a'), "-o", Path("out.c"), Path("pic.bmp")}).status, 0);
+    const std::vector<std::string> taken = {std::string(63, 'a'), "_x", "_2nd_icon", "x__y", "Asm", "linux2"};
+    for (const std::string& name : taken) {
+        EXPECT_EQ(Run({"-n", name, "-o", Path("out.c"), Path("pic.bmp")}).status, 0) << name;
+    }
 }
 
 TEST_F(Cli, CheckComparesAndWritesNothing) {
