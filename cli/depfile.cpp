@@ -19,8 +19,8 @@ namespace {
 //   start is a home folder, "name(member)" is a member of an archive, '%' in a target makes a pattern rule, names
 //   like ".PHONY" (and 4.4's ".WAIT") are its own, and "define" as the first prerequisite starts a variable.
 // - Make drops a space at the end of a name; Ninja reads "\:" before a space as a backslash and a colon, so a ':'
-//   cannot end a name; a '\' at the end runs into the next line in both; and just before '#', '$' or ':' a
-//   backslash must be doubled for make and must not be for Ninja.
+//   cannot end a name; a '\' at the end runs into the next line in both; and a '\' just before '#' or ':' must be
+//   doubled for make and must not be for Ninja, which also takes "\$" for plain text and ends the name at the '$'.
 // What both read, escaped alike, is escaped; a path with anything else is refused rather than written in a form
 // that one of the tools would take for another file, or for no file, and rebuild on every run.
 constexpr const char* kNinjaCannotRead = "'\"&*?;<>|^`";
