@@ -1,28 +1,96 @@
 #include "depfile.h"
 
+#include "core/split_path.h"
+
+#include <cstdio>
+
 namespace dotforge::cli {
 
 namespace {
 
-std::optional<std::string> Escaped(const std::string& path) {
+// What GNU make 4.3 and Ninja 1.11 read back from a depfile, found by building with each of them from depfiles
+// that name awkward files, as the target and as a prerequisite (read back means: the build reruns when that file
+// is touched, and only then):
+// - Ninja reads as plain text letters, digits, bytes from 0x80 and + , / _ : . ~ ( ) { } % = @ [ ] ! -, and
+//   unescapes "\ ", "\#", "\:" and "$$". Any other character ends the name, so ' " & * ? ; < > | ^ ` (and tab and
+//   the other control characters) cannot be named; "\[" or "\&" stays two characters.
+// - GNU make unescapes the same four and takes the rest as it is, but for what its syntax makes of it: '=' turns
+//   the line into an assignment, '[' starts a wildcard that matches other files (only make reads "\["), '~' at the
+//   start is a home folder, "name(member)" is a member of an archive, '%' in a target makes a pattern rule, names
+//   like ".PHONY" (and 4.4's ".WAIT") are its own, and "define" as the first prerequisite starts a variable.
+// - Make drops a space at the end of a name; Ninja reads "\:" before a space as a backslash and a colon, so a ':'
+//   cannot end a name; a '\' at the end runs into the next line in both; and a '\' just before '#' or ':' must be
+//   doubled for make and must not be for Ninja, which also takes "\$" for plain text and ends the name at the '$'.
+// What both read, escaped alike, is escaped; a path with anything else is refused rather than written in a form
+// that one of the tools would take for another file, or for no file, and rebuild on every run.
+constexpr const char* kNinjaCannotRead = "'\"&*?;<>|^`";
+
+bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+// A drive letter's colon, "C:\", which GNU make on Windows reads unescaped as part of the path (and Ninja too).
+bool IsDriveColon([[maybe_unused]] const std::string& path, [[maybe_unused]] std::size_t i) {
+#ifdef _WIN32
+    const char letter = path[0];
+    return i == 1 && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
+#else
+    return false;
+#endif
+}
+
+// The character as a message names it.
+std::string Shown(char c) {
+    switch (c) {
+    case '\n':
+    case '\r':
+        return "a line end";
+    case '\t':
+        return "a tab";
+    case ' ':
+        return "a space";
+    case '\'':
+        return "\"'\"";
+    default:
+        break;
+    }
+    if (IsControl(c)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "the control character 0x%02X", static_cast<unsigned>(c));
+        return text;
+    }
+    return std::string("'") + c + "'";
+}
+
+// "name(member)": make's test for an archive member, a '(' after the first character and a ')' at the end.
+bool IsArchiveMember(const std::string& path) {
+    const std::size_t open = path.find('(');
+    return open != std::string::npos && open > 0 && path.back() == ')';
+}
+
+// ".PHONY", ".SUFFIXES", ".WAIT" and their like.
+bool IsMakeSpecialName(const std::string& path) {
+    return path.size() > 1 && path[0] == '.' &&
+           path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", 1) == std::string::npos;
+}
+
+std::string Escaped(const std::string& path) {
     std::string out;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const char c = path[i];
         switch (c) {
-        case '\n':
-        case '\r':
-            return std::nullopt;
         case ' ':
-        case '\t':
             // The backslashes already written just before would otherwise escape each other, not the space.
             for (std::size_t j = i; j > 0 && path[j - 1] == '\\'; --j) {
                 out += '\\';
             }
-            out += '\\';
-            out += c;
+            out += "\\ ";
             break;
         case '#':
             out += "\\#";
+            break;
+        case ':':
+            out += IsDriveColon(path, i) ? ":" : "\\:";
             break;
         case '$':
             out += "$$";
@@ -36,21 +104,78 @@ std::optional<std::string> Escaped(const std::string& path) {
 
 } // namespace
 
-std::optional<std::string> DependencyLine(const std::string& target, const std::vector<std::string>& inputs) {
-    std::optional<std::string> line = Escaped(target);
-    if (!line) {
-        return std::nullopt;
+std::string DepfileProblem(const std::string& path, bool asTarget) {
+    if (path.empty()) {
+        return {};
     }
-    *line += ':';
-    for (const std::string& input : inputs) {
-        const std::optional<std::string> escaped = Escaped(input);
-        if (!escaped) {
-            return std::nullopt;
+    for (const char c : path) {
+        if (IsControl(c)) {
+            return "Ninja cannot read " + Shown(c) + " in a depfile";
         }
-        *line += ' ' + *escaped;
     }
-    *line += '\n';
-    return line;
+    if (const std::size_t i = path.find_first_of(kNinjaCannotRead); i != std::string::npos) {
+        return "Ninja cannot read " + Shown(path[i]) + " in a depfile";
+    }
+    if (path.find('=') != std::string::npos) {
+        return "GNU make reads '=' as an assignment";
+    }
+    if (path.find('[') != std::string::npos) {
+        return "GNU make reads '[' as a wildcard";
+    }
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if (path[i - 1] == '\\' && (path[i] == '#' || path[i] == '$' || path[i] == ':')) {
+            return "GNU make and Ninja read '\\' before " + Shown(path[i]) + " differently";
+        }
+    }
+    switch (path.back()) {
+    case ' ':
+        return "GNU make cannot read a space at the end";
+    case ':':
+        return "Ninja cannot read ':' at the end";
+    case '\\':
+        return "GNU make and Ninja cannot read '\\' at the end";
+    default:
+        break;
+    }
+    if (path.front() == '~') {
+        return "GNU make reads '~' at the start as a home folder";
+    }
+    if (IsArchiveMember(path)) {
+        return "GNU make reads a name that ends in '(...)' as an archive member";
+    }
+    if (IsMakeSpecialName(path)) {
+        return "GNU make keeps names such as '" + path + "' for itself";
+    }
+    if (path == "define" || path == "undefine") {
+        return "GNU make reads '" + path + "' as the start of a variable";
+    }
+    if (asTarget && path.find('%') != std::string::npos) {
+        return "GNU make reads '%' in a target as a pattern";
+    }
+    return {};
+}
+
+std::string DepfileRefusal(const std::optional<std::string>& output, const std::string& source,
+                           const std::optional<std::string>& palette) {
+    const std::string target = output ? *output : DeriveTargetName(source);
+    std::string problem = DepfileProblem(target, true);
+    std::string path = target;
+    for (const std::optional<std::string>& input : {std::optional(source), palette}) {
+        if (problem.empty() && input) {
+            problem = DepfileProblem(*input, false);
+            path = *input;
+        }
+    }
+    return problem.empty() ? std::string()
+                           : "cannot name " + path + ": " + problem + "; rename it or leave out --depfile";
+}
+
+std::string DependencyLine(const std::string& target, const std::vector<std::string>& inputs) {
+    std::string line = Escaped(target) + ':';
+    for (const std::string& input : inputs) {
+        line += ' ' + Escaped(input);
+    }
+    return line + '\n';
 }
 
 } // namespace dotforge::cli

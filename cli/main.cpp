@@ -90,19 +90,14 @@ bool Replace(const std::string& path, std::span<const std::uint8_t> bytes) {
            dotforge::cli::WriteFile(path, [&](dotforge::OutputStream& stream) { stream.Write(bytes); });
 }
 
-// The depfile's line for the target made from the source (and the palette); empty when a path cannot be named
-// in one, which has been told.
-std::optional<std::string> DepfileLine(const std::string& depfile, const std::string& target,
-                                       const std::string& source, const Request& request) {
+// The depfile's line for the target made from the source (and the palette); main has checked that it can name
+// them all.
+std::string DepfileLine(const std::string& target, const std::string& source, const Request& request) {
     std::vector<std::string> inputs{source};
     if (request.paletteFile) {
         inputs.push_back(*request.paletteFile);
     }
-    std::optional<std::string> line = dotforge::cli::DependencyLine(target, inputs);
-    if (!line) {
-        Complain(depfile, "cannot name a path that holds a line end");
-    }
-    return line;
+    return dotforge::cli::DependencyLine(target, inputs);
 }
 
 // Converts one source; false when it failed, which has been told on standard error.
@@ -141,8 +136,8 @@ bool ConvertOne(const std::string& source, const Request& request, dotforge::Wor
         return true;
     }
     std::optional<std::string> dependencies;
-    if (request.depfile && !(dependencies = DepfileLine(*request.depfile, targetPath, source, request))) {
-        return false;
+    if (request.depfile) {
+        dependencies = DepfileLine(targetPath, source, request);
     }
     if (!toStandardOutput && !Replace(targetPath, memory.Bytes())) {
         return false;
@@ -485,6 +480,13 @@ int main(int argc, char** argv) {
             }
             if (options->depfile && toStandardOutput) {
                 throw CLI::ValidationError("--depfile", "needs a target file, not standard output");
+            }
+            if (const std::string refusal =
+                    options->depfile ? dotforge::cli::DepfileRefusal(options->output, options->sources.front(),
+                                                                     options->colour.palette)
+                                     : std::string();
+                !refusal.empty()) {
+                throw CLI::ValidationError("--depfile", refusal);
             }
         }
         if (preview->parsed() && grid && scale < dotforge::kMinGridScale) {

@@ -7,7 +7,12 @@
 # (default: a folder of <target>'s own in the current binary folder), which is added to <target>'s include
 # folders. <name> is the picture's file name without its last extension, with every character that a C name may
 # not hold made '_' (and a '_' in front of a leading digit); it also names the array or label. Two pictures that
-# give one name in the same OUTPUT_DIR are an error at configure time.
+# give one name in the same OUTPUT_DIR are an error at configure time, and so is every picture the build could
+# not convert or follow: one whose name dotforge-cli would refuse (a keyword of C or GNU C; over 63 characters;
+# reserved for the compiler, __x or _X, which a file name that begins with a Chinese character, say, gives), one
+# whose path it would refuse to name in its depfile (a character GNU make or Ninja cannot read back, such as
+# ' & ; = [), or one CMake itself would lose on the way (']', ':', '\' outside Windows; '#' and '$' in the build
+# folder or the palette).
 #
 # A picture is converted again only when it, a file the conversion read (a palette, through the depfile) or the
 # program changes. A conversion that gives the bytes already there leaves the file alone, so nothing that uses
@@ -45,6 +50,167 @@ function(_dotforge_cli_command out_command out_depends)
         endif()
     else()
         message(FATAL_ERROR "dotforge_add_images: no dotforge::cli; use find_package(dotforge) first")
+    endif()
+endfunction()
+
+# Why dotforge-cli would refuse NAME as -n, as string(MAKE_C_IDENTIFIER) makes names: too long, a keyword of C or
+# GNU C, or reserved for the compiler (IsListingName in core/listings.cpp, which says why). Empty when it takes it.
+# The test images.rules keeps the two in step.
+function(_dotforge_name_problem out name)
+    set(keywords alignas alignof auto bool break case char const constexpr continue default do double else enum
+        extern false float for goto if inline int long nullptr register restrict return short signed sizeof static
+        static_assert struct switch thread_local true typedef typeof typeof_unqual union unsigned void volatile while
+        asm i386 linux unix)
+    string(LENGTH "${name}" length)
+    set(problem "")
+    if(length GREATER 63)
+        set(problem "is longer than 63 characters")
+    elseif(name MATCHES "^(__|_[A-Z])")
+        set(problem "is reserved for the compiler (a leading __, or _ and a capital letter)")
+    elseif(name IN_LIST keywords)
+        set(problem "is taken by C or GNU C (a keyword, or a macro gcc and clang predefine)")
+    endif()
+    set(${out} "${problem}" PARENT_SCOPE)
+endfunction()
+
+# Every control character, C0 and DEL, for a regular expression's [...].
+function(_dotforge_controls out)
+    set(codes "")
+    foreach(code RANGE 1 31)
+        list(APPEND codes ${code})
+    endforeach()
+    string(ASCII ${codes} 127 controls)
+    set(${out} "${controls}" PARENT_SCOPE)
+endfunction()
+
+# The character as dotforge-cli's messages name it.
+function(_dotforge_shown out c)
+    _dotforge_controls(controls)
+    if(c STREQUAL "\n" OR c STREQUAL "\r")
+        set(shown "a line end")
+    elseif(c STREQUAL "\t")
+        set(shown "a tab")
+    elseif(c STREQUAL " ")
+        set(shown "a space")
+    elseif(c STREQUAL "'")
+        set(shown "\"'\"")
+    elseif(c MATCHES "^[${controls}]$")
+        string(HEX "${c}" hex)
+        string(TOUPPER "${hex}" hex)
+        set(shown "the control character 0x${hex}")
+    else()
+        set(shown "'${c}'")
+    endif()
+    set(${out} "${shown}" PARENT_SCOPE)
+endfunction()
+
+# Why dotforge-cli would refuse to name PATH in its depfile, as the target when ROLE is TARGET (else as a file it
+# was made from); empty when it names it. The same rules in the same order as DepfileProblem in cli/depfile.cpp,
+# which says why each one holds; the test images.rules keeps the two in step.
+function(_dotforge_depfile_problem out path role)
+    _dotforge_controls(controls)
+    set(problem "")
+    if(path STREQUAL "")
+    elseif(path MATCHES "[${controls}]")
+        _dotforge_shown(c "${CMAKE_MATCH_0}")
+        set(problem "Ninja cannot read ${c} in a depfile")
+    elseif(path MATCHES "['\"&*?;<>|^`]")
+        _dotforge_shown(c "${CMAKE_MATCH_0}")
+        set(problem "Ninja cannot read ${c} in a depfile")
+    elseif(path MATCHES "=")
+        set(problem "GNU make reads '=' as an assignment")
+    elseif(path MATCHES "\\[")
+        set(problem "GNU make reads '[' as a wildcard")
+    elseif(path MATCHES "\\\\([#$:])")
+        _dotforge_shown(c "${CMAKE_MATCH_1}")
+        set(problem "GNU make and Ninja read '\\' before ${c} differently")
+    elseif(path MATCHES " $")
+        set(problem "GNU make cannot read a space at the end")
+    elseif(path MATCHES ":$")
+        set(problem "Ninja cannot read ':' at the end")
+    elseif(path MATCHES "\\\\$")
+        set(problem "GNU make and Ninja cannot read '\\' at the end")
+    elseif(path MATCHES "^~")
+        set(problem "GNU make reads '~' at the start as a home folder")
+    elseif(path MATCHES "^[^(]+\\(.*\\)$")
+        set(problem "GNU make reads a name that ends in '(...)' as an archive member")
+    elseif(path MATCHES "^\\.[A-Z_]+$")
+        set(problem "GNU make keeps names such as '${path}' for itself")
+    elseif(path STREQUAL "define" OR path STREQUAL "undefine")
+        set(problem "GNU make reads '${path}' as the start of a variable")
+    elseif(role STREQUAL "TARGET" AND path MATCHES "%")
+        set(problem "GNU make reads '%' in a target as a pattern")
+    endif()
+    set(${out} "${problem}" PARENT_SCOPE)
+endfunction()
+
+# PATH escaped for a depfile as dotforge-cli escapes it (DependencyLine in cli/depfile.cpp): a space behind a
+# backslash, with the backslashes just before it doubled; '#' and ':' (but a drive letter's, on Windows) behind a
+# backslash; '$' doubled.
+function(_dotforge_depfile_escaped out path)
+    string(REGEX REPLACE "(\\\\*) " "\\1\\1\\\\ " path "${path}")
+    string(REPLACE "#" "\\#" path "${path}")
+    if(CMAKE_HOST_WIN32 AND path MATCHES "^[A-Za-z]:")
+        string(SUBSTRING "${path}" 0 2 drive)
+        string(SUBSTRING "${path}" 2 -1 path)
+    else()
+        set(drive "")
+    endif()
+    string(REPLACE ":" "\\:" path "${path}")
+    string(REPLACE "$" "$$" path "${path}")
+    set(${out} "${drive}${path}" PARENT_SCOPE)
+endfunction()
+
+# The palette in OPTIONS (--palette FILE or --palette=FILE), as the program will be given it; empty without one.
+function(_dotforge_palette out)
+    set(palette "")
+    set(next OFF)
+    foreach(arg IN LISTS ARGN)
+        if(next)
+            set(palette "${arg}")
+            set(next OFF)
+        elseif(arg STREQUAL "--palette")
+            set(next ON)
+        elseif(arg MATCHES "^--palette=(.*)$")
+            set(palette "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+    set(${out} "${palette}" PARENT_SCOPE)
+endfunction()
+
+# Why CMake itself (3.25) would lose PATH on its way into the build where dotforge-cli's rules let it through;
+# empty when it would not. Its lists take ']' for their own; it makes a '\' a folder separator, which outside
+# Windows it is not; its Makefiles generator writes a ':' in a dependency as it is, which GNU make reads as a
+# rule's; and from a depfile that a command hands on (HANDED_ON: the stamp, a palette), its reading keeps "\:" as
+# it is, and what it writes for Ninja leaves '#' and '$' unescaped, where Ninja ends the name.
+function(_dotforge_cmake_problem out path role)
+    set(rest "${path}")
+    if(CMAKE_HOST_WIN32 AND rest MATCHES "^[A-Za-z]:")
+        string(SUBSTRING "${rest}" 2 -1 rest) # a drive letter's colon is CMake's own
+    endif()
+    set(problem "")
+    if(rest MATCHES "]")
+        set(problem "CMake's lists cannot hold ']'")
+    elseif(rest MATCHES "\\\\" AND NOT CMAKE_HOST_WIN32)
+        set(problem "CMake takes '\\' for a folder separator")
+    elseif(rest MATCHES ":")
+        set(problem "CMake's Makefiles and its depfile reading cannot hold ':'")
+    elseif(role STREQUAL "HANDED_ON" AND rest MATCHES "[#$]")
+        set(problem "CMake hands '${CMAKE_MATCH_0}' in a depfile on to Ninja unescaped")
+    endif()
+    set(${out} "${problem}" PARENT_SCOPE)
+endfunction()
+
+# Stops the configuration when dotforge-cli would refuse PATH in its depfile, as the target (AS: TARGET) or a file
+# read (PREREQUISITE), or when CMake would lose it (WAY: its role for _dotforge_cmake_problem), saying what PATH is
+# and what to do.
+function(_dotforge_check_path path as way what todo)
+    _dotforge_depfile_problem(problem "${path}" ${as})
+    if(NOT problem)
+        _dotforge_cmake_problem(problem "${path}" ${way})
+    endif()
+    if(problem)
+        message(FATAL_ERROR "dotforge_add_images: ${what} ${path} cannot be used: ${problem}; ${todo}")
     endif()
 endfunction()
 
@@ -93,11 +259,29 @@ function(dotforge_add_images target)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/dotforge-work/${target})
     file(MAKE_DIRECTORY ${arg_OUTPUT_DIR} ${work})
     _dotforge_cli_command(cli cli_depends)
+    # A name or a path that the program would refuse, or CMake lose, stops the configuration here rather than
+    # every build later.
+    _dotforge_palette(palette ${arg_OPTIONS})
+    if(palette)
+        _dotforge_check_path("${palette}" PREREQUISITE HANDED_ON "the palette" "rename it")
+    endif()
 
-    foreach(picture IN LISTS arg_FILES)
+    foreach(given IN LISTS arg_FILES)
+        # As given, before CMake makes a '\' in it a '/' and so names another file.
+        _dotforge_cmake_problem(problem "${given}" DEPENDED_ON)
+        if(problem)
+            message(FATAL_ERROR "dotforge_add_images: the picture ${given} cannot be used: ${problem}; rename it")
+        endif()
+        set(picture "${given}")
         cmake_path(ABSOLUTE_PATH picture BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
         cmake_path(GET picture STEM LAST_ONLY stem)
         string(MAKE_C_IDENTIFIER "${stem}" name)
+        _dotforge_name_problem(problem "${name}")
+        if(problem)
+            message(FATAL_ERROR "dotforge_add_images: ${picture} gives the name ${name}, which ${problem}; rename "
+                                "the picture")
+        endif()
+        _dotforge_check_path("${picture}" PREREQUISITE DEPENDED_ON "the picture" "rename it")
         # Names are claimed per output folder, across calls too: the files would overwrite each other.
         get_property(claimed GLOBAL PROPERTY "dotforge_name:${arg_OUTPUT_DIR}/${name}")
         if(claimed AND NOT claimed STREQUAL picture)
@@ -110,27 +294,43 @@ function(dotforge_add_images target)
         set(stamp ${work}/${name}.stamp)
         set(depfile ${work}/${name}.d)
         set(script ${work}/${name}.cmake)
+        _dotforge_check_path("${output}" TARGET DEPENDED_ON "the output" "choose another OUTPUT_DIR")
+        _dotforge_check_path("${stamp}" TARGET HANDED_ON "the stamp" "choose another build folder")
         set(args -m ${arg_MODULE} -f ${arg_FORMAT} -n ${name} -o ${output} --depfile ${depfile}.new ${arg_OPTIONS}
                  ${picture})
         _dotforge_quoted(quoted ${args})
-        # The program's depfile names the file it wrote; the build knows the command by its stamp, so the
-        # dependencies are handed on under the stamp's name. The stamp is touched on every run, the output only
-        # when its bytes change.
-        string(REPLACE "$" "$$" stamp_in_depfile "${stamp}")
-        string(REPLACE " " "\\ " stamp_in_depfile "${stamp_in_depfile}")
-        string(REPLACE "#" "\\#" stamp_in_depfile "${stamp_in_depfile}")
+        # The program's depfile names the file it wrote and the files it read. The build knows the command by its
+        # stamp and depends on the picture directly, so the depfile handed on names the stamp and, of the files
+        # read, only the others (a palette): CMake reads it, for either generator, and loses more on the way than
+        # the program's rules allow for (see _dotforge_cmake_problem), which a picture's name is spared. The
+        # script stands in for the picture: with no file named after the colon, CMake gives Ninja an empty
+        # depfile, which Ninja takes for a missing one, and runs the command on every build. The stamp is
+        # touched on every run, the output only when its bytes change.
+        _dotforge_depfile_escaped(escaped_output "${output}")
+        _dotforge_depfile_escaped(escaped_picture "${picture}")
+        _dotforge_depfile_escaped(escaped_stamp "${stamp}")
+        _dotforge_depfile_escaped(escaped_script "${script}")
         file(GENERATE OUTPUT ${script} CONTENT "execute_process(COMMAND [==[${cli}]==]${quoted}
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR [==[dotforge-cli could not convert ${picture}]==])
 endif()
 file(READ [==[${depfile}.new]==] dependencies)
-string(FIND \"\${dependencies}\" \": \" colon)
-string(SUBSTRING \"\${dependencies}\" \${colon} -1 inputs)
-file(WRITE [==[${depfile}]==] [==[${stamp_in_depfile}]==] \"\${inputs}\")
+string(FIND \"\${dependencies}\" [==[${escaped_output}: ${escaped_picture}]==] at)
+if(NOT at EQUAL 0)
+    message(FATAL_ERROR [==[${depfile}.new does not begin with the output and the picture: does ${cli} belong to ]==]
+                        [==[another version of dotforge?]==])
+endif()
+string(LENGTH [==[${escaped_output}: ${escaped_picture}]==] named)
+string(SUBSTRING \"\${dependencies}\" \${named} -1 others)
+file(WRITE [==[${depfile}]==] [==[${escaped_stamp}: ${escaped_script}]==] \"\${others}\")
 file(REMOVE [==[${depfile}.new]==])
 file(TOUCH [==[${stamp}]==])
 ")
+        # Under the policies of a CMake before 3.20, Ninja would get the depfile as it is, naming the stamp by its
+        # full path where Ninja knows it by a relative one, and would run the command on every build.
+        cmake_policy(PUSH)
+        cmake_policy(SET CMP0116 NEW)
         add_custom_command(
             OUTPUT ${stamp}
             BYPRODUCTS ${output}
@@ -139,6 +339,7 @@ file(TOUCH [==[${stamp}]==])
             DEPFILE ${depfile}
             COMMENT "Converting ${picture} for the ${arg_MODULE} module"
             VERBATIM)
+        cmake_policy(POP)
         target_sources(${target} PRIVATE ${stamp} ${output})
         set_source_files_properties(${output} PROPERTIES HEADER_FILE_ONLY ON GENERATED ON)
 

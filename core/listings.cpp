@@ -252,19 +252,25 @@ std::span<const LinesFormatters> UsableLinesFormatters() {
 }
 
 bool IsListingName(std::string_view name) {
-    // The keywords of C up to C23, which no array may be named.
+    // The keywords of C up to C23, which no array may be named, and what GNU C (gcc and clang in their default
+    // -std=gnu17 and in gnu2x) takes for one: asm, and linux and unix (i386 on 32-bit x86), which they predefine as
+    // macros. Every other name they refuse is one reserved for the compiler, "__x" or "_X", refused as a whole:
+    // those are where each compiler, target and version adds its own (__attribute__, _Float16, __int128, _Accum),
+    // and the C standard reserves them all for that.
     static constexpr std::string_view kKeywords[] = {
         "alignas", "alignof", "auto", "bool", "break", "case", "char", "const", "constexpr", "continue", "default",
         "do", "double", "else", "enum", "extern", "false", "float", "for", "goto", "if", "inline", "int", "long",
         "nullptr", "register", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert",
         "struct", "switch", "thread_local", "true", "typedef", "typeof", "typeof_unqual", "union", "unsigned",
-        "void", "volatile", "while", "_Alignas", "_Alignof", "_Atomic", "_BitInt", "_Bool", "_Complex",
-        "_Decimal128", "_Decimal32", "_Decimal64", "_Generic", "_Imaginary", "_Noreturn", "_Static_assert",
-        "_Thread_local"};
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+        "void", "volatile", "while", "asm", "i386", "linux", "unix"};
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto letter = [&](char c) { return upper(c) || (c >= 'a' && c <= 'z') || c == '_'; };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (name.empty() || name.size() > 63 || !letter(name.front()) ||
         !std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || digit(c); })) {
+        return false;
+    }
+    if (name.size() > 1 && name[0] == '_' && (name[1] == '_' || upper(name[1]))) {
         return false;
     }
     return std::find(std::begin(kKeywords), std::end(kKeywords), name) == std::end(kKeywords);

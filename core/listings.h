@@ -12,8 +12,9 @@ namespace dotforge {
 // The array's name in a C listing and the label in an Asm listing, unless the user names them.
 inline constexpr std::string_view kDefaultName = "PIC";
 
-// Whether `name` may name the array and the label: a C identifier (not a keyword) of at most 63 characters, the
-// length every C compiler tells apart.
+// Whether `name` may name the array and the label: a C identifier of at most 63 characters, the length every C
+// compiler tells apart, that is no keyword of C or GNU C and not reserved for the compiler (a leading "__", or '_'
+// and a capital letter).
 bool IsListingName(std::string_view name);
 
 // The bytes as they are; there is no name in binary data.

@@ -1151,16 +1151,24 @@ TEST_F(Cli, NameReplacesPicInBothListingsAndNothingElse) {
     EXPECT_EQ(Text(ReadFile(Path("out.c"))).rfind("const unsigned char logo_2[51]={ /* 17 x 3 */ \r\n", 0), 0u);
 }
 
+// Names no C compiler takes for an array: not identifiers, C's keywords, GNU C's (asm, and the macros gcc and clang
+// predefine in their default -std=gnu17) and the names reserved for the compiler, where it adds its own.
 TEST_F(Cli, NameThatIsNoIdentifierIsAUsageError) {
     WriteFile(Path("pic.bmp"), MakeBmp(Picture(4, 2)));
-    for (const std::string& name : {std::string(""), std::string("2logo"), std::string("lo-go"), std::string("int"),
-                                    std::string("a b"), std::string("名字"), std::string(64, 'a')}) {
+    const std::vector<std::string> refused = {
+        "", "2logo", "lo-go", "int", "a b", "名字", std::string(64, 'a'), "asm", "typeof", "inline", "restrict",
+        "linux", "unix", "__attribute__", "__asm__", "__int128", "_Bool", "_Float16", "__x", "_X"};
+    for (const std::string& name : refused) {
         const Finished o = Run({"-n", name, "-o", Path("out.c"), Path("pic.bmp")});
         EXPECT_EQ(o.status, 2) << name;
-        EXPECT_NE(o.err.find("usage: "), std::string::npos) << name;
+        EXPECT_NE(o.err.find("not a C identifier of at most 63 characters: " + name + "\nusage: "), std::string::npos)
+            << o.err;
         EXPECT_FALSE(std::filesystem::exists(Path("out.c"))) << name;
     }
-    EXPECT_EQ(Run({"-n", std::string(63, 'a'), "-o", Path("out.c"), Path("pic.bmp")}).status, 0);
+    const std::vector<std::string> taken = {std::string(63, 'a'), "_x", "_2nd_icon", "x__y", "Asm", "linux2"};
+    for (const std::string& name : taken) {
+        EXPECT_EQ(Run({"-n", name, "-o", Path("out.c"), Path("pic.bmp")}).status, 0) << name;
+    }
 }
 
 TEST_F(Cli, CheckComparesAndWritesNothing) {
@@ -1236,6 +1244,7 @@ TEST_F(Cli, DepfileNamesTheTargetAndEveryFileReadEscaped) {
         {"cost$.bmp", "a$ b.c", "cost$$.bmp", "a$$\\ b.c"},
 #else
         {"cost$.bmp", "a\\ b.c", "cost$$.bmp", "a\\\\\\ b.c"},
+        {"a:b.bmp", "c:d.c", "a\\:b.bmp", "c\\:d.c"},
 #endif
     };
     for (const Case& c : cases) {
@@ -1254,14 +1263,6 @@ TEST_F(Cli, DepfileNamesTheTargetAndEveryFileReadEscaped) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(Text(ReadFile(Path("rgb.d"))), Path("rgb.c") + ": " + Path("rgb.png") + " " + Path("colours.gpl") + "\n");
 
-#ifndef _WIN32 // a Windows file name cannot hold a line end
-    WriteFile(Path("line\nend.bmp"), MakeBmp(Picture(3, 2)));
-    const Finished broken = Run({"-o", Path("x.c"), "--depfile", Path("x.d"), Path("line\nend.bmp")});
-    EXPECT_EQ(broken.status, 1);
-    EXPECT_NE(broken.err.find("cannot name a path that holds a line end"), std::string::npos) << broken.err;
-    EXPECT_FALSE(std::filesystem::exists(Path("x.d")));
-    EXPECT_FALSE(std::filesystem::exists(Path("x.c")));
-#endif
     EXPECT_EQ(Run({"--depfile", Path("y.d"), Path("a.bmp"), Path("b.bmp")}).status, 2);
     EXPECT_EQ(Run({"--depfile", Path("y.d"), "-o", "-", Path("plain.bmp")}).status, 2);
 }
@@ -1401,6 +1402,130 @@ TEST_F(Cli, EndingSignalsAreTakenAndStillEndTheProgram) {
     EXPECT_EQ(Left(), (std::vector<std::string>{"pic.bmp", "pipe.lcm"}));
 }
 #endif
+
+#ifndef _WIN32
+// A command line run by the shell in the test's folder, its output in tool.log; its exit status.
+int RunIn(const std::filesystem::path& folder, const std::string& command) {
+    const int status = std::system(("cd '" + folder.string() + "' && " + command + " >tool.log 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The depfile read back by the real GNU make and Ninja: the build does nothing while target and source stand as
+// they are, and runs again once the source is newer. A name either tool read as another file, or as none, would
+// make it run every time or never.
+TEST_F(Cli, DepfileIsReadBackExactlyByMakeAndNinja) {
+    for (const char* tool : {"make", "ninja"}) {
+        if (RunIn(dir, std::string("command -v ") + tool) != 0) {
+            GTEST_SKIP() << tool << " is not installed";
+        }
+    }
+    struct Case {
+        std::string source;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"with space.bmp", "out put.c"},
+        {"hash#1.bmp", "out#1.c"},
+        {"cost$5.bmp", "$HOME.c"},
+        {"a:b.bmp", "C:.c"},
+        {"100%.bmp", "percent.c"}, // '%' in a target makes a pattern rule
+        {"back\\slash.bmp", "back\\slash.c"},
+        {"back\\ space.bmp", "two  spaces\\\\ and more.c"},
+        {"(1),!@+{}~-.bmp", "\xe6\xa8\x99\xe8\xaa\x8c.c"},
+        {"a]b.bmp", "x(1).c"},
+    };
+    const std::string work = "@echo ran >>ran.log; touch '$@'";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source + " -> " + c.target);
+        std::filesystem::remove_all(dir / "b");
+        std::filesystem::create_directory(dir / "b");
+        const std::string source = PathIn(dir / "b", c.source);
+        const std::string target = PathIn(dir / "b", c.target);
+        WriteFile(source, MakeBmp(Picture(3, 2)));
+        const Finished o = Run({"-o", target, "--depfile", PathIn(dir / "b", "out.d"), source});
+        ASSERT_EQ(o.status, 0) << o.err;
+
+        // The depfile's rule is make's first, so its target as make read it is the goal; any file without a
+        // recipe is made by touching it.
+        WriteFile(dir / "b" / "Makefile", Bytes("include out.d\n%::\n\t" + work + "\n"));
+        std::string ninjaTarget;
+        for (const char ch : target) {
+            ninjaTarget += (ch == '$' || ch == ' ' || ch == ':' ? "$" : "") + std::string(1, ch);
+        }
+        WriteFile(dir / "b" / "build.ninja", Bytes("rule touch\n  command = echo ran >>ran.log && touch $out\n"
+                                                   "  depfile = out.d\nbuild " +
+                                                   ninjaTarget + ": touch\n"));
+        // Ninja has no record of the command yet and runs it once; make sees the target newer than its source.
+        ASSERT_EQ(RunIn(dir / "b", "ninja"), 0) << Text(ReadFile(dir / "b" / "tool.log"));
+        std::filesystem::remove(dir / "b" / "ran.log");
+
+        const auto now = std::filesystem::file_time_type::clock::now();
+        for (const char* tool : {"make -r", "ninja"}) {
+            SCOPED_TRACE(tool);
+            std::filesystem::last_write_time(source, now - std::chrono::hours(2));
+            std::filesystem::last_write_time(target, now - std::chrono::hours(1));
+            EXPECT_EQ(RunIn(dir / "b", tool), 0) << Text(ReadFile(dir / "b" / "tool.log"));
+            EXPECT_FALSE(std::filesystem::exists(dir / "b" / "ran.log")) << "ran with nothing changed";
+            std::filesystem::last_write_time(source, now - std::chrono::minutes(30));
+            EXPECT_EQ(RunIn(dir / "b", tool), 0) << Text(ReadFile(dir / "b" / "tool.log"));
+            EXPECT_EQ(Text(ReadFile(dir / "b" / "ran.log")), "ran\n") << "the source changed";
+            std::filesystem::remove(dir / "b" / "ran.log");
+        }
+    }
+}
+#endif
+
+// What GNU make or Ninja cannot read back is refused before anything is read or written, as a usage error that
+// names the path and the character in its way.
+TEST_F(Cli, DepfileRefusesAPathMakeOrNinjaCannotRead) {
+    struct Case {
+        std::string source;
+        std::string target;
+        std::string palette;
+        std::string refused; // the path named, as the message shows it
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"Tom's logo.bmp", "ok.c", "", "Tom's logo.bmp", "Ninja cannot read \"'\" in a depfile"},
+        {"R&D.bmp", "ok.c", "", "R&D.bmp", "Ninja cannot read '&' in a depfile"},
+        {"ok.bmp", "a;b.c", "", "a;b.c", "Ninja cannot read ';' in a depfile"},
+        {"a|b.bmp", "ok.c", "", "a|b.bmp", "Ninja cannot read '|' in a depfile"},
+        {"ok.bmp", "ok.c", "pal*.gpl", "pal*.gpl", "Ninja cannot read '*' in a depfile"},
+        {"a=b.bmp", "ok.c", "", "a=b.bmp", "GNU make reads '=' as an assignment"},
+        {"logo[1].bmp", "ok.c", "", "logo[1].bmp", "GNU make reads '[' as a wildcard"},
+        {"lib(member)", "ok.c", "", "lib(member)", "GNU make reads a name that ends in '(...)' as an archive member"},
+        {"ok.bmp", "100%.c", "", "100%.c", "GNU make reads '%' in a target as a pattern"},
+        {"ok.bmp", "ends:", "", "ends:", "Ninja cannot read ':' at the end"},
+#ifndef _WIN32 // names a Windows file cannot have
+        {"tab\t.bmp", "ok.c", "", "tab\\t.bmp", "Ninja cannot read a tab in a depfile"},
+        {"line\nend.bmp", "ok.c", "", "line\\nend.bmp", "Ninja cannot read a line end in a depfile"},
+        {"ok.bmp", "bell\a.c", "", "bell\\a.c", "Ninja cannot read the control character 0x07 in a depfile"},
+        {"ends \\", "ok.c", "", "ends \\", "GNU make and Ninja cannot read '\\' at the end"},
+        {"x\\#1.bmp", "ok.c", "", "x\\#1.bmp", "GNU make and Ninja read '\\' before '#' differently"},
+        {"ok.bmp", "ends ", "", "ends ", "GNU make cannot read a space at the end"},
+#endif
+    };
+    WriteFile(Path("ok.bmp"), MakeBmp(Picture(3, 2)));
+    WriteFile(Path("colours.gpl"), Bytes("GIMP Palette\n0 0 0\n255 255 255\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        WriteFile(Path(c.source), MakeBmp(Picture(3, 2)));
+        std::vector<std::string> args = {"-o", Path(c.target), "--depfile", Path("out.d"), Path(c.source)};
+        if (!c.palette.empty()) {
+            WriteFile(Path(c.palette), Bytes("GIMP Palette\n0 0 0\n255 255 255\n"));
+            args.insert(args.begin(), {"--palette", Path(c.palette)});
+        }
+        const Finished o = Run(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err.rfind("dotforge-cli: --depfile: cannot name " + Path(c.refused) + ": " + c.why +
+                                  "; rename it or leave out --depfile\nusage: ",
+                              0),
+                  0u)
+            << o.err;
+        EXPECT_FALSE(std::filesystem::exists(Path(c.target)));
+        EXPECT_FALSE(std::filesystem::exists(Path("out.d")));
+    }
+}
 
 } // namespace
 } // namespace dotforge::testing
