@@ -41,10 +41,6 @@ void Decode(png_structp png, png_infop info, void* context) {
     // put together by libpng.
     png_set_packing(png);
     png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != width) {
-        png_error(png, "unexpected row length");
-    }
     if (decoder.palette) {
         png_colorp entries = nullptr;
         int count = 0;
@@ -59,14 +55,9 @@ void Decode(png_structp png, png_infop info, void* context) {
         // The grey value is the index; the table says which grey each one stands for.
         decoder.colours = GreyRamp();
     }
-    png_bytep rows[kMaxHeight];
-    for (png_uint_32 y = 0; y < height; ++y) {
-        rows[y] = decoder.scratch + static_cast<std::size_t>(y) * width;
-    }
-    png_read_image(png, rows);
-    // The rest of the file up to IEND: compressed data beyond the last row, a damaged chunk after the pixels
+    // The rest of the file up to IEND too: compressed data beyond the last row, a damaged chunk after the pixels
     // and a file that ends before IEND fail here.
-    png_read_end(png, nullptr);
+    PngRead::ReadImage(png, info, decoder.scratch, width);
 }
 
 } // namespace
