@@ -72,8 +72,14 @@ bool PngRead::Guarded(void (*step)(png_structp, png_infop, void*), void* context
     // size the format can state through keeps that refusal the same for all of them, where libpng's own limit
     // would call a merely large header invalid.
     png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    // Ancillary chunks (text, ICC profiles) are skipped or read into libpng's memory: keep that small.
-    png_set_chunk_malloc_max(png_, 64 * 1024);
+    // Of the ancillary chunks only tRNS is read (the colour reader needs it); every other one, known to libpng or
+    // not, is passed over with nothing but its CRC checked: no text or ICC profile is inflated, and none is kept.
+    // Skipping costs a pass over the chunk's bytes, bounded by the file, so neither a chunk's length nor the
+    // number of chunks needs a limit. libpng checks every chunk's stated length against the chunk_malloc_max,
+    // skipped ones too, so that is lifted to what the format can state; what libpng keeps has its own small
+    // limits (IHDR 13 bytes, PLTE 768, tRNS 256), and the image data is read in pieces, never whole.
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(png_, PNG_UINT_31_MAX);
     png_set_chunk_cache_max(png_, 128);
     // A picture that is damaged anywhere is refused as a whole, never converted from what libpng patched up:
     // a CRC mismatch in any chunk, and the errors libpng would otherwise let pass (compressed data beyond

@@ -6,6 +6,7 @@
 #include "core/layout.h"
 #include "core/preview.h"
 #include "support/bmp_writer.h"
+#include "support/hostile_png.h"
 #include "support/png_reader.h"
 #include "support/png_writer.h"
 #include "support/test_support.h"
@@ -1028,6 +1029,26 @@ TEST_F(Cli, TruecolourWithoutOptionsIsRefusedWithAHint) {
     const Finished preview = Run({"preview", "-o", Path("p.png"), Path("rgb.png")});
     EXPECT_EQ(preview.status, 1);
     EXPECT_EQ(preview.err, expected);
+}
+
+// A PNG palette with ancillary chunks past 64 KiB (a text, an ICC profile) gives its colours as without them.
+TEST_F(Cli, PaletteFromAPngWithLargeAncillaryChunks) {
+    PngLayout layout;
+    layout.width = 4;
+    layout.height = 1;
+    layout.bitDepth = 2;
+    const std::vector<std::uint8_t> palette = MakePng(layout);
+    WriteFile(Path("plain.png"), palette);
+    WriteFile(Path("large.png"), WithChunksBefore(WithChunksBefore(palette, "PLTE", {IccpChunk(100000)}), "IDAT",
+                                                  {TextChunk("Comment", 100000)}));
+    WriteFile(Path("rgb.png"), RgbPng({{kBlack, kDark, kLight}, {kRed, kWhite, {250, 10, 10}}}));
+    const Finished plain =
+        Run({"-m", "color", "-f", "bin", "--palette", Path("plain.png"), "-o", Path("plain.lcm"), Path("rgb.png")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const Finished large =
+        Run({"-m", "color", "-f", "bin", "--palette", Path("large.png"), "-o", Path("large.lcm"), Path("rgb.png")});
+    EXPECT_EQ(large.status, 0) << large.err;
+    EXPECT_EQ(ReadFile(Path("large.lcm")), ReadFile(Path("plain.lcm")));
 }
 
 TEST_F(Cli, ColourOptionsThatDoNotFitTheModuleAreUsageErrors) {

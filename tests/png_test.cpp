@@ -1,6 +1,6 @@
 // The PNG reader through LoadPicture: what is accepted and how its indices land in the store, what is refused,
-// and every kind of damage, each with the store left as it was; and compression bombs, refused by the colour intake
-// too before they cost.
+// and every kind of damage, each with the store left as it was; and hostile files, with the colour intake and the
+// palette reader beside it: bombs refused before they cost, valid files with large ancillary chunks read.
 #include "core/byte_source.h"
 #include "core/colour_image.h"
 #include "core/convert.h"
@@ -358,6 +358,48 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"SurplusAfterAnInterlacedPicture", SurplusImageData(Largest(true), 256 * kMiB, 8192)},
                       HostileCase{"SurplusAfterASingleRow",
                                   SurplusImageData(MakePng(Layout(PNG_COLOR_TYPE_PALETTE, 8, 320, 1)), 256 * kMiB)}),
+    [](const auto& info) { return info.param.name; });
+
+// Valid files that other readers take: ancillary chunks longer than 64 KiB or many of them, which the readers pass
+// over unread, and image data cut as finely as it can be. Each is the largest picture as it is without them, to
+// the indexed intake, to the colour intake and as a palette.
+class TakenPng : public Png, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(TakenPng, IsReadAsThePictureItHolds) {
+    const std::vector<std::uint8_t> plain = Largest();
+    const LoadResult expected = Load(plain, stores.Data());
+    ASSERT_TRUE(expected.Accepted());
+    const LoadResult loaded = Load(GetParam().file, stores.Pixels());
+    ASSERT_TRUE(loaded.Accepted());
+    EXPECT_TRUE(std::equal(stores.Pixels().begin(), stores.Pixels().end(), stores.Data().begin()));
+    EXPECT_EQ(loaded.picture.colours.count, expected.picture.colours.count);
+
+    SpanSource plainSource(plain), colourSource(GetParam().file);
+    const ColourLoadResult colours = LoadColourImage(colourSource);
+    ASSERT_TRUE(colours.Accepted());
+    EXPECT_EQ(colours.image.pixels, LoadColourImage(plainSource).image.pixels);
+
+    const PaletteRead palette = ReadPalette(GetParam().file);
+    ASSERT_TRUE(palette.palette) << palette.error;
+    EXPECT_EQ(palette.palette->count, expected.picture.colours.count);
+    EXPECT_TRUE(std::equal(palette.palette->entries.begin(), palette.palette->entries.end(),
+                           expected.picture.colours.entries.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TakenPng,
+    ::testing::Values(
+        HostileCase{"TextOf100KB", WithChunksBefore(Largest(), "IDAT", {TextChunk("Comment", 100000)})},
+        HostileCase{"XmpPacketOf80KB", WithChunksBefore(Largest(), "IDAT", {XmpChunk(80000)})},
+        HostileCase{"IccProfileOf100KB", WithChunksBefore(Largest(), "PLTE", {IccpChunk(100000)})},
+        HostileCase{"AnimatedWithAFrameOver64KiB", Animated(Largest())},
+        HostileCase{"TwoHundredTexts", WithChunksBefore(Largest(), "IDAT", ManyTextChunks(200))},
+        HostileCase{"CompressedTextOf256MiB", WithChunksBefore(Largest(), "IDAT", {ZtxtBomb(256 * kMiB)})},
+        HostileCase{"TextOf100KBAfterTheImage", WithChunksBefore(Largest(), "IEND", {TextChunk("Comment", 100000)})},
+        HostileCase{"ImageDataInOneByteChunks", WithImageStream(Largest(), ZlibStream(StoredRows(Largest())), 1)},
+        HostileCase{"EmptyImageDataChunksAfterTheImage",
+                    WithChunksBefore(Largest(), "IEND",
+                                     {MakeChunk("IDAT", {}), MakeChunk("IDAT", {}), MakeChunk("IDAT", {})})}),
     [](const auto& info) { return info.param.name; });
 
 // ---- The same picture as PNG and as BMP -------------------------------------------------------------------
