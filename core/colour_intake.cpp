@@ -353,6 +353,19 @@ ColourLoadResult LoadColourImage(ByteSource& source) {
     return LoadColourBmp(source);
 }
 
+bool ColourIntakeTakesForm(ByteSource& source) {
+    // By the first bytes, as LoadColourImage tells them apart; headers that end early or contradict themselves
+    // state no form.
+    try {
+        if (StartsWithPngSignature(source)) {
+            return StartsWithValidPngHeader(source);
+        }
+        return ReadBmpColourHeaders(source).coding != BmpCoding::Other;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 ColourLoadResult LoadColourImageFile(const std::string& path) {
     FileSource source(path);
     return LoadColourImage(source);

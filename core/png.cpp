@@ -2,6 +2,8 @@
 
 #include "core/png_read.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -68,6 +70,46 @@ bool StartsWithPngSignature(ByteSource& source) {
     }
     const auto bytes = source.Read(0, kPngSignature.size());
     return std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
+}
+
+bool StartsWithValidPngHeader(ByteSource& source) {
+    // The signature, then IHDR's length, type, 13 bytes of data and CRC (PNG, section 11.2.2).
+    constexpr std::size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;
+    if (!StartsWithPngSignature(source) || source.Size() < kHeaderEnd) {
+        return false;
+    }
+    const auto bytes = source.Read(0, kHeaderEnd);
+    const auto big32 = [&](std::size_t at) {
+        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+               bytes[at + 3];
+    };
+    const std::uint8_t* type = bytes.data() + 12;
+    if (big32(8) != 13 || std::memcmp(type, "IHDR", 4) != 0 || crc32(crc32(0, nullptr, 0), type, 4 + 13) != big32(29)) {
+        return false;
+    }
+    const std::uint32_t width = big32(16);
+    const std::uint32_t height = big32(20);
+    const int depth = bytes[24];
+    const int colourType = bytes[25];
+    bool depthFits = false;
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        break;
+    case PNG_COLOR_TYPE_PALETTE:
+        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        depthFits = depth == 8 || depth == 16;
+        break;
+    default:
+        break;
+    }
+    return width >= 1 && width <= PNG_UINT_31_MAX && height >= 1 && height <= PNG_UINT_31_MAX && depthFits &&
+           bytes[26] == PNG_COMPRESSION_TYPE_BASE && bytes[27] == PNG_FILTER_TYPE_BASE &&
+           (bytes[28] == PNG_INTERLACE_NONE || bytes[28] == PNG_INTERLACE_ADAM7);
 }
 
 LoadResult LoadPng(ByteSource& source, PictureStore pixels) {

@@ -1031,6 +1031,46 @@ TEST_F(Cli, TruecolourWithoutOptionsIsRefusedWithAHint) {
     EXPECT_EQ(preview.err, expected);
 }
 
+// The hint needs the headers alone: a source whose pixels are damaged or cut short gets it all the same, and a
+// picture of 16 million pixels is refused in the memory of a small one.
+TEST_F(Cli, TruecolourHintComesFromTheHeadersAlone) {
+    const std::vector<std::uint8_t> rgb = RgbPng({{kBlack, kWhite, kDark}, {kLight, kRed, kBlack}});
+    std::vector<std::uint8_t> garbled = rgb;
+    const PngChunk idat = FindChunk(garbled, "IDAT");
+    garbled[idat.at + 8] = 0xFF; // the zlib header
+    FixCrc(garbled, idat);
+    BmpLayout deep = Picture(40, 30);
+    deep.bitCount = 24;
+    std::vector<std::uint8_t> bmp = MakeBmp(deep);
+    bmp.resize(bmp.size() - 100);
+    // 4096 x 4096 in RGBA, every sample 0: 64 MiB of pixels in 65 KB of file.
+    std::vector<std::uint8_t> huge = RgbPng({{kBlack}});
+    const PngChunk ihdr = FindChunk(huge, "IHDR");
+    PutBig32(huge, ihdr.at + 8, 4096);
+    PutBig32(huge, ihdr.at + 12, 4096);
+    huge[ihdr.at + 8 + 9] = PNG_COLOR_TYPE_RGB_ALPHA;
+    FixCrc(huge, ihdr);
+    huge = WithImageStream(huge, ZlibStream({}, 4096 * (1 + 4096 * 4)));
+    const std::vector<std::uint8_t> cut(rgb.begin(), rgb.begin() + static_cast<std::ptrdiff_t>(idat.at + 12));
+
+    WriteFile(Path("rgb.png"), rgb);
+    const Finished small = Run({"-o", Path("out.lcm"), Path("rgb.png")});
+    for (const auto& [name, bytes] : {std::pair{"garbled.png", garbled}, std::pair{"cut.png", cut},
+                                      std::pair{"cut.bmp", bmp}, std::pair{"huge.png", huge}}) {
+        WriteFile(Path(name), bytes);
+        const Finished o = Run({"-o", Path("out.lcm"), Path(name)});
+        EXPECT_EQ(o.status, 1) << name;
+        EXPECT_EQ(o.err, Path(name) + ": 請使用 256 色 Bitmap 圖形檔!!\n" + Path(name) +
+                             ": hint: convert it by colour with --threshold or --dither (mono module) or --palette "
+                             "(color module)\n");
+        EXPECT_FALSE(std::filesystem::exists(Path("out.lcm")));
+        if (o.maxResidentKiB != 0 && small.maxResidentKiB != 0) {
+            EXPECT_LT(o.maxResidentKiB - small.maxResidentKiB, 4 * 1024)
+                << name << ": peak memory " << o.maxResidentKiB << " KiB against " << small.maxResidentKiB << " KiB";
+        }
+    }
+}
+
 // A PNG palette with ancillary chunks past 64 KiB (a text, an ICC profile) gives its colours as without them.
 TEST_F(Cli, PaletteFromAPngWithLargeAncillaryChunks) {
     PngLayout layout;
