@@ -141,7 +141,7 @@ void PngRead::ReadImage(png_structp png, png_infop info, png_bytep first, std::s
     // the image data left is measured in the file, and more than the last row coded at twice its size (a poor
     // encoder's codes take 9/8 of it) and 4 KiB to spare is refused as damaged, as libpng would after the
     // surplus. What libpng has read ahead (one piece of IDAT_read_size, 8 KiB) is not counted: with it, at most
-    // some 13 KiB of compressed data is left to inflate after a 320-pixel row, about 20 ms on the benchmarks'
+    // some 13 KiB of compressed data is left to inflate after a 320-pixel row, about 15 ms on the benchmarks'
     // machine.
     constexpr std::uint64_t kRoomAfterLastRow = 4096;
     for (int pass = 0; pass < passes; ++pass) {

@@ -1043,14 +1043,8 @@ TEST_F(Cli, TruecolourHintComesFromTheHeadersAlone) {
     deep.bitCount = 24;
     std::vector<std::uint8_t> bmp = MakeBmp(deep);
     bmp.resize(bmp.size() - 100);
-    // 4096 x 4096 in RGBA, every sample 0: 64 MiB of pixels in 65 KB of file.
-    std::vector<std::uint8_t> huge = RgbPng({{kBlack}});
-    const PngChunk ihdr = FindChunk(huge, "IHDR");
-    PutBig32(huge, ihdr.at + 8, 4096);
-    PutBig32(huge, ihdr.at + 12, 4096);
-    huge[ihdr.at + 8 + 9] = PNG_COLOR_TYPE_RGB_ALPHA;
-    FixCrc(huge, ihdr);
-    huge = WithImageStream(huge, ZlibStream({}, 4096 * (1 + 4096 * 4)));
+    // 64 MiB of pixels in 65 KB of file.
+    const std::vector<std::uint8_t> huge = ZeroPicture(4096, 4096, PNG_COLOR_TYPE_RGB_ALPHA, 8);
     const std::vector<std::uint8_t> cut(rgb.begin(), rgb.begin() + static_cast<std::ptrdiff_t>(idat.at + 12));
 
     WriteFile(Path("rgb.png"), rgb);

@@ -133,6 +133,39 @@ inline std::vector<std::uint8_t> SurplusImageData(const std::vector<std::uint8_t
     return WithImageStream(picture, ZlibStream(StoredRows(picture), surplus), piece);
 }
 
+// A picture of the given header whose every sample is 0, in a file of about a thousandth of its stored rows: the
+// largest pictures in the smallest files.
+inline std::vector<std::uint8_t> ZeroPicture(std::uint32_t width, std::uint32_t height, int colourType, int depth,
+                                             bool interlaced = false) {
+    PngLayout layout;
+    layout.colourType = colourType;
+    layout.bitDepth = depth;
+    layout.interlaced = interlaced;
+    std::vector<std::uint8_t> file = MakePng(layout);
+    const PngChunk ihdr = FindChunk(file, "IHDR");
+    PutBig32(file, ihdr.at + 8, width);
+    PutBig32(file, ihdr.at + 12, height);
+    FixCrc(file, ihdr);
+    // The stored rows, each with its filter byte; an interlaced picture's seven passes are pictures of their own,
+    // and a pass without columns or rows stores nothing (PNG, section 8.2).
+    const std::uint64_t bits = static_cast<std::uint64_t>(PngChannels(colourType)) * static_cast<std::uint64_t>(depth);
+    const auto stored = [&](std::uint64_t w, std::uint64_t h) { return w == 0 ? 0 : h * (1 + (w * bits + 7) / 8); };
+    std::uint64_t raw = stored(width, height);
+    if (interlaced) {
+        constexpr int kStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+        constexpr int kStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+        raw = 0;
+        for (int pass = 0; pass < 7; ++pass) {
+            const auto count = [](std::uint64_t size, int start, int step) {
+                return size > static_cast<std::uint64_t>(start) ? (size - start + step - 1) / step : 0;
+            };
+            raw +=
+                stored(count(width, kStart[pass][0], kStep[pass][0]), count(height, kStart[pass][1], kStep[pass][1]));
+        }
+    }
+    return WithImageStream(file, ZlibStream({}, raw));
+}
+
 // ---- ancillary chunks
 
 // Bytes that do not compress: a fixed sequence from a linear congruential generator.
@@ -212,6 +245,11 @@ inline std::vector<std::uint8_t> IccpChunk(std::size_t length) {
 // A zTXt chunk whose text inflates to `length` bytes of spaces.
 inline std::vector<std::uint8_t> ZtxtBomb(std::uint64_t length) {
     return MakeChunk("zTXt", Joined({Latin1("Comment"), {0, 0}, ZlibStream({}, length, ' ')}));
+}
+
+// An iCCP chunk whose profile inflates to `length` bytes of zeros.
+inline std::vector<std::uint8_t> IccpBomb(std::uint64_t length) {
+    return MakeChunk("iCCP", Joined({Latin1("test profile"), {0, 0}, ZlibStream({}, length)}));
 }
 
 // `count` tEXt chunks of a few bytes each.
