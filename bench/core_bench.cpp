@@ -1,10 +1,13 @@
 // Each step of a conversion beside the limit it could at best reach on this machine: the same bytes moved by
 // the cheapest means there is. After the run a table prints every figure over its limit, from the medians of
-// the repetitions, with the goal where the project has set one.
+// the repetitions, with the goal where the project has set one; a second one sets each source of a corpus of
+// hostile files against the time its size allows.
 #include "core/byte_source.h"
 #include "core/bmp_write.h"
+#include "core/colour_image.h"
 #include "core/convert.h"
 #include "core/decode.h"
+#include "core/errors.h"
 #include "core/intake.h"
 #include "core/kinds.h"
 #include "core/layout.h"
@@ -17,6 +20,7 @@
 #include "core/preview.h"
 #include "core/targets.h"
 #include "support/bmp_writer.h"
+#include "support/hostile_png.h"
 #include "support/photo.h"
 #include "support/plain_png.h"
 
@@ -561,6 +565,112 @@ void RegisterByColour() {
         2.0);
 }
 
+// ---- work bounded by the file: a corpus of hostile sources ----
+
+// Each figure of the corpus, with its file's size: the goal is at most 0.2 s a MiB of file, and 100 ms for the
+// smallest files.
+struct Bounded {
+    std::string figure;
+    std::uint64_t fileBytes;
+};
+std::vector<Bounded> g_bounded;
+
+// What one run of a source ended in, for the figure's label: the same outcome before and after a change.
+std::string OutcomeOf(const std::function<std::string()>& run) {
+    try {
+        return run();
+    } catch (const Exception& failure) {
+        return failure.Message();
+    }
+}
+
+std::string Told(const Prepared& prepared) {
+    if (prepared.Accepted()) {
+        return "converted";
+    }
+    std::string told = *prepared.refusal == Outcome::TooLarge ? "too large" : "not 8-bit";
+    return prepared.byColourWouldRead ? told + ", with the hint" : told;
+}
+
+// The source as `dotforge-cli` takes it: from a file, without options (the plain intake, and the hint after a
+// refusal), by colour (a threshold), and as a --palette (read whole, then its colour table).
+void RegisterHostile(const std::string& name, const std::vector<std::uint8_t>& file, const std::filesystem::path& dir,
+                     bool byColour, bool asPalette) {
+    const std::string path = (dir / ("hostile-" + std::to_string(g_bounded.size()) + ".img")).string();
+    WriteWholeFile(path, file);
+    const auto add = [&](const std::string& how, std::function<std::string()> run) {
+        const std::string figure = "hostile: " + name + " (" + how + ")";
+        benchmark::RegisterBenchmark(figure.c_str(), [run](benchmark::State& state) {
+            std::string outcome;
+            for (auto _ : state) {
+                outcome = OutcomeOf(run);
+            }
+            state.SetLabel(outcome);
+        })->Unit(benchmark::kMillisecond);
+        g_bounded.push_back({figure, file.size()});
+    };
+    add("plain", [path] { return Told(PreparePictureFile(path, Module::Mono, {}, g_pixels)); });
+    if (byColour) {
+        add("by colour", [path] {
+            ColourRequest request;
+            request.threshold = 128;
+            return Told(PreparePictureFile(path, Module::Mono, request, g_pixels));
+        });
+    }
+    if (asPalette) {
+        add("as palette", [path] {
+            FileSource source(path);
+            const auto bytes = ReadWhole(source, kMaxColourBytes * 2);
+            const PaletteRead read = ReadPalette(*bytes);
+            return read.palette ? "read" : read.error;
+        });
+    }
+}
+
+void RegisterHostileCorpus(const std::filesystem::path& dir) {
+    using namespace testing;
+    constexpr std::uint64_t kMiB = 1 << 20, kGiB = kMiB << 10;
+    PngLayout layout;
+    layout.width = kMaxWidth;
+    layout.height = kMaxHeight;
+    const std::vector<std::uint8_t> picture = MakePng(layout);
+    RegisterHostile("320x200 + 1 GiB of zeros in its IDAT", SurplusImageData(picture, kGiB), dir, true, false);
+    RegisterHostile("320x200 + 4 GiB of zeros in its IDAT", SurplusImageData(picture, 4 * kGiB), dir, true, false);
+    // About the most surplus the readers still inflate before they refuse: the image data left before the last
+    // row just within their bound.
+    RegisterHostile("320x200 + 10 MiB of zeros in its IDAT", SurplusImageData(picture, 10 * kMiB), dir, true, false);
+    RegisterHostile("320x200 + 1 GiB of zeros in 1 KiB IDATs", SurplusImageData(picture, kGiB, 1024), dir, true, false);
+    RegisterHostile("320x200 + 4 GiB of zeros in 1 KiB IDATs", SurplusImageData(picture, 4 * kGiB, 1024), dir, true,
+                    false);
+    RegisterHostile("320x200 + zTXt of 1 GiB", WithChunksBefore(picture, "IDAT", {ZtxtBomb(kGiB)}), dir, true, true);
+    RegisterHostile("320x200 + iCCP of 1 GiB", WithChunksBefore(picture, "PLTE", {IccpBomb(kGiB)}), dir, true, true);
+    RegisterHostile("320x200 + 40000 tEXt", WithChunksBefore(picture, "IDAT", ManyTextChunks(40000)), dir, true, true);
+    RegisterHostile("4096x4096 RGBA of zeros", ZeroPicture(4096, 4096, PNG_COLOR_TYPE_RGB_ALPHA, 8), dir, true, false);
+    RegisterHostile("8192x8192 RGBA of zeros", ZeroPicture(8192, 8192, PNG_COLOR_TYPE_RGB_ALPHA, 8), dir, true, false);
+    RegisterHostile("2896x2896 RGBA 16-bit interlaced of zeros",
+                    ZeroPicture(2896, 2896, PNG_COLOR_TYPE_RGB_ALPHA, 16, true), dir, true, false);
+    BmpLayout runs = MakeLayout(40, false, kMaxColourSide, 2048, 16);
+    runs.compression = 1;                             // BI_RLE8
+    runs.rawPixels = std::vector<std::uint8_t>{0, 1}; // the end of the bitmap at once
+    RegisterHostile("8192x2048 BMP RLE8 ending at once", MakeBmp(runs), dir, true, false);
+}
+
+// Each hostile figure against its budget, from the medians of processor time.
+void PrintBounded(const std::map<std::string, Times>& times) {
+    std::printf("\n%-70s %10s %10s %12s  %s\n", "hostile source", "file KiB", "cpu ms", "ms per MiB", "goal");
+    for (const Bounded& b : g_bounded) {
+        const auto time = times.find(b.figure);
+        if (time == times.end()) {
+            continue;
+        }
+        const double ms = time->second.cpu / 1000;
+        const double mib = static_cast<double>(b.fileBytes) / (1 << 20);
+        const double budget = std::max(100.0, 200.0 * mib);
+        std::printf("%-70s %10.1f %10.2f %12.2f  <= %.0f ms %s\n", b.figure.c_str(), b.fileBytes / 1024.0, ms, ms / mib,
+                    budget, ms <= budget ? "met" : "MISSED");
+    }
+}
+
 } // namespace
 } // namespace dotforge::bench
 
@@ -598,11 +708,13 @@ int main(int argc, char** argv) {
     RegisterDecode(bmp);
     RegisterPngIntake(bmp);
     RegisterByColour();
+    RegisterHostileCorpus(dir);
 
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintRatios(reporter.times);
+    PrintBounded(reporter.times);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -59,6 +59,11 @@ ColourLoadResult LoadColourImage(ByteSource& source);
 // The same on the file at `path`; EFOpenError when it cannot be opened for reading or is not a regular file.
 ColourLoadResult LoadColourImageFile(const std::string& path);
 
+// Whether LoadColourImage takes the kind of picture the source's headers state, judged from the headers alone: a
+// PNG with a valid signature and IHDR, of any colour type and depth, or a BMP in one of the forms above. No pixel
+// is read, so a picture beyond the limits counts, and so does one whose pixels are damaged or cut short.
+bool ColourIntakeTakesForm(ByteSource& source);
+
 // ---- conversion by colour ----
 
 enum class Dither { None, FloydSteinberg, Atkinson, Bayer4, Bayer8 };

@@ -324,21 +324,12 @@ void DecodeColour(png_structp png, png_infop info, void* context) {
     if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && !transparency) {
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     }
-    const int passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * sizeof(Rgba)) {
-        png_error(png, "unexpected row length");
-    }
+    png_set_interlace_handling(png);
     decoded.image.pixels.resize(PixelCount(decoded.image));
-    auto* pixels = reinterpret_cast<png_bytep>(decoded.image.pixels.data());
-    // Row by row, each pass of an interlaced picture put over the last by libpng: no table of row pointers.
-    for (int pass = 0; pass < passes; ++pass) {
-        for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, pixels + static_cast<std::size_t>(y) * width * sizeof(Rgba), nullptr);
-        }
-    }
-    // The rest of the file up to IEND, as the indexed reader checks it.
-    png_read_end(png, nullptr);
+    // Each pass of an interlaced picture put over the last by libpng, and the rest of the file up to IEND, as the
+    // indexed reader checks it.
+    PngRead::ReadImage(png, info, reinterpret_cast<png_bytep>(decoded.image.pixels.data()),
+                       static_cast<std::size_t>(width) * sizeof(Rgba));
 }
 
 ColourLoadResult LoadColourPng(ByteSource& source) {
@@ -360,6 +351,19 @@ ColourLoadResult LoadColourImage(ByteSource& source) {
         return LoadColourPng(source);
     }
     return LoadColourBmp(source);
+}
+
+bool ColourIntakeTakesForm(ByteSource& source) {
+    // By the first bytes, as LoadColourImage tells them apart; headers that end early or contradict themselves
+    // state no form.
+    try {
+        if (StartsWithPngSignature(source)) {
+            return StartsWithValidPngHeader(source);
+        }
+        return ReadBmpColourHeaders(source).coding != BmpCoding::Other;
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 ColourLoadResult LoadColourImageFile(const std::string& path) {

@@ -1,13 +1,10 @@
 #include "core/colour_image.h"
 
+#include "core/errors.h"
 #include "core/png.h"
-
-#include <png.h>
+#include "core/png_read.h"
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstring>
-#include <new>
 #include <string_view>
 
 namespace dotforge {
@@ -247,91 +244,45 @@ PaletteRead ReadBmp(std::span<const std::uint8_t> bytes) {
 
 // ---- PNG --------------------------------------------------------------------------------------------------
 
-enum class Failure { None, Truncated, Damaged };
-
-// What libpng's callbacks reach: the bytes, how far they have been read, and how it went.
-struct PngReader {
-    std::span<const std::uint8_t> bytes;
-    std::size_t offset = 0;
-    Failure failure = Failure::None;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
+struct PngPalette {
     bool palette = false;
     ColourTable table;
 };
 
-// As in the picture reader: libpng's errors may not unwind through its C frames as C++ exceptions, so note the
-// kind and jump back to ReadPngInfo's setjmp.
-[[noreturn]] void OnPngError(png_structp png, png_const_charp) {
-    auto& reader = *static_cast<PngReader*>(png_get_error_ptr(png));
-    if (reader.failure == Failure::None) {
-        reader.failure = Failure::Damaged;
-    }
-    png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
-
-void OnPngRead(png_structp png, png_bytep into, std::size_t length) {
-    auto& reader = *static_cast<PngReader*>(png_get_io_ptr(png));
-    if (length > reader.bytes.size() - reader.offset) {
-        reader.failure = Failure::Truncated;
-        png_error(png, "Stream read error");
-    }
-    std::memcpy(into, reader.bytes.data() + reader.offset, length);
-    reader.offset += length;
-}
-
-// The chunks up to the first of the image data, where PLTE stands; no row is decoded, so any size will do.
-// Nothing in this frame has a destructor for the longjmp to skip. False when libpng failed.
-bool ReadPngInfo(PngReader& reader) {
-    if (setjmp(png_jmpbuf(reader.png))) {
-        return false;
-    }
-    png_set_read_fn(reader.png, &reader, OnPngRead);
-    png_set_user_limits(reader.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    png_set_chunk_malloc_max(reader.png, 64 * 1024);
-    png_set_chunk_cache_max(reader.png, 128);
-    png_set_crc_action(reader.png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
-    png_set_benign_errors(reader.png, 0);
-    png_read_info(reader.png, reader.info);
-    reader.palette = png_get_color_type(reader.png, reader.info) == PNG_COLOR_TYPE_PALETTE;
+// The chunks up to the first of the image data, where PLTE stands, read with the pictures' own limits; no row is
+// decoded, so any size will do. Under PngRead's error handling: nothing in this frame has a destructor.
+void ReadPngInfo(png_structp png, png_infop info, void* context) {
+    PngPalette& read = *static_cast<PngPalette*>(context);
+    png_read_info(png, info);
+    read.palette = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
     png_colorp entries = nullptr;
     int count = 0;
-    if (reader.palette && png_get_PLTE(reader.png, reader.info, &entries, &count) == PNG_INFO_PLTE) {
-        reader.table.count = static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(kMaxColours)));
-        for (std::size_t i = 0; i < reader.table.count; ++i) {
-            reader.table.entries[i] = Rgb{entries[i].red, entries[i].green, entries[i].blue};
+    if (read.palette && png_get_PLTE(png, info, &entries, &count) == PNG_INFO_PLTE) {
+        read.table.count = static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(kMaxColours)));
+        for (std::size_t i = 0; i < read.table.count; ++i) {
+            read.table.entries[i] = Rgb{entries[i].red, entries[i].green, entries[i].blue};
         }
     }
-    return true;
 }
 
 // A palette picture's PLTE; a true-colour picture's suggested palette (PLTE in an RGB file) is not its colours.
 PaletteRead ReadPng(std::span<const std::uint8_t> bytes) {
-    PngReader reader;
-    reader.bytes = bytes;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnPngError, OnPngWarning);
-    if (reader.png != nullptr) {
-        reader.info = png_create_info_struct(reader.png);
+    PngPalette read;
+    SpanSource source(bytes);
+    try {
+        PngRead(source).Run(ReadPngInfo, &read);
+    } catch (const EReadError&) {
+        return Failed("the PNG file ends before its palette");
+    } catch (const EInvalidGraphic&) {
+        return Failed("the PNG file is damaged");
     }
-    const bool ready = reader.png != nullptr && reader.info != nullptr;
-    const bool read = ready && ReadPngInfo(reader);
-    png_destroy_read_struct(&reader.png, reader.info ? &reader.info : nullptr, nullptr);
-    if (!ready) {
-        throw std::bad_alloc();
-    }
-    if (!read) {
-        return Failed(reader.failure == Failure::Truncated ? "the PNG file ends before its palette"
-                                                           : "the PNG file is damaged");
-    }
-    if (!reader.palette) {
+    if (!read.palette) {
         return Failed("the PNG file is in grey or true colour and has no palette");
     }
-    if (reader.table.count == 0) {
+    if (read.table.count == 0) {
         return Failed("the PNG file has an empty palette");
     }
-    return Read(reader.table);
+    return Read(read.table);
 }
 
 } // namespace

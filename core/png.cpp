@@ -2,6 +2,8 @@
 
 #include "core/png_read.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -41,10 +43,6 @@ void Decode(png_structp png, png_infop info, void* context) {
     // put together by libpng.
     png_set_packing(png);
     png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != width) {
-        png_error(png, "unexpected row length");
-    }
     if (decoder.palette) {
         png_colorp entries = nullptr;
         int count = 0;
@@ -59,14 +57,9 @@ void Decode(png_structp png, png_infop info, void* context) {
         // The grey value is the index; the table says which grey each one stands for.
         decoder.colours = GreyRamp();
     }
-    png_bytep rows[kMaxHeight];
-    for (png_uint_32 y = 0; y < height; ++y) {
-        rows[y] = decoder.scratch + static_cast<std::size_t>(y) * width;
-    }
-    png_read_image(png, rows);
-    // The rest of the file up to IEND: compressed data beyond the last row, a damaged chunk after the pixels
+    // The rest of the file up to IEND too: compressed data beyond the last row, a damaged chunk after the pixels
     // and a file that ends before IEND fail here.
-    png_read_end(png, nullptr);
+    PngRead::ReadImage(png, info, decoder.scratch, width);
 }
 
 } // namespace
@@ -77,6 +70,46 @@ bool StartsWithPngSignature(ByteSource& source) {
     }
     const auto bytes = source.Read(0, kPngSignature.size());
     return std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
+}
+
+bool StartsWithValidPngHeader(ByteSource& source) {
+    // The signature, then IHDR's length, type, 13 bytes of data and CRC (PNG, section 11.2.2).
+    constexpr std::size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;
+    if (!StartsWithPngSignature(source) || source.Size() < kHeaderEnd) {
+        return false;
+    }
+    const auto bytes = source.Read(0, kHeaderEnd);
+    const auto big32 = [&](std::size_t at) {
+        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+               bytes[at + 3];
+    };
+    const std::uint8_t* type = bytes.data() + 12;
+    if (big32(8) != 13 || std::memcmp(type, "IHDR", 4) != 0 || crc32(crc32(0, nullptr, 0), type, 4 + 13) != big32(29)) {
+        return false;
+    }
+    const std::uint32_t width = big32(16);
+    const std::uint32_t height = big32(20);
+    const int depth = bytes[24];
+    const int colourType = bytes[25];
+    bool depthFits = false;
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        break;
+    case PNG_COLOR_TYPE_PALETTE:
+        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        depthFits = depth == 8 || depth == 16;
+        break;
+    default:
+        break;
+    }
+    return width >= 1 && width <= PNG_UINT_31_MAX && height >= 1 && height <= PNG_UINT_31_MAX && depthFits &&
+           bytes[26] == PNG_COMPRESSION_TYPE_BASE && bytes[27] == PNG_FILTER_TYPE_BASE &&
+           (bytes[28] == PNG_INTERLACE_NONE || bytes[28] == PNG_INTERLACE_ADAM7);
 }
 
 LoadResult LoadPng(ByteSource& source, PictureStore pixels) {

@@ -17,6 +17,11 @@ inline constexpr std::array<std::uint8_t, 8> kPngSignature = {137, 80, 78, 71, 1
 // True when the source starts with the PNG signature. Reads nothing past a shorter source.
 bool StartsWithPngSignature(ByteSource& source);
 
+// True when the source starts with the PNG signature and a valid IHDR chunk (its CRC, a size of at least 1 x 1,
+// a colour type with one of its bit depths, the one compression and filter method, an interlace method). Reads
+// those 33 bytes and no more: nothing about the chunks after it.
+bool StartsWithValidPngHeader(ByteSource& source);
+
 // What LoadPicture does for a source that starts with the PNG signature. Palette pictures keep their indices as
 // stored and get the PLTE colours; in a greyscale picture the grey value is the index and the colour table is
 // the 256-step grey ramp. Every other colour type or bit depth is refused as NotEightBit, and a picture larger

@@ -27,6 +27,12 @@ public:
     // failed, raises EReadError for a source that ended early and EInvalidGraphic for a damaged one.
     void Run(void (*step)(png_structp png, png_infop info, void* context), void* context);
 
+    // For a step, once png_read_info has run and the transforms are set up: updates the info, checks that a row
+    // now takes `stride` bytes, reads every row (each pass of an interlaced picture) into first + y * stride,
+    // and then the chunks after the image data up to IEND. A file whose image data goes on too far past the last
+    // row fails as damaged before that data is inflated.
+    static void ReadImage(png_structp png, png_infop info, png_bytep first, std::size_t stride);
+
 private:
     enum class Failure { None, Truncated, Damaged };
 
@@ -34,6 +40,7 @@ private:
     static void OnWarning(png_structp png, png_const_charp message);
     static void OnRead(png_structp png, png_bytep into, std::size_t length);
     bool Guarded(void (*step)(png_structp, png_infop, void*), void* context);
+    std::uint64_t ImageDataAhead();
 
     ByteSource& source_;
     std::uint64_t offset_ = 0;

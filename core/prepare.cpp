@@ -112,14 +112,12 @@ Prepared ThroughColours(ByteSource& source, Module module, const ColourRequest& 
     return prepared;
 }
 
-// Whether conversion by colour would read a source that the ordinary intake refuses as not 8-bit.
-bool ColourIntakeReads(ByteSource& source) {
-    try {
-        const ColourLoadResult loaded = LoadColourImage(source);
-        return loaded.Accepted() || loaded.refusal == Outcome::TooLarge;
-    } catch (const Exception&) {
-        return false;
-    }
+// A source that the ordinary intake refuses as not 8-bit, with whether conversion by colour takes its form: told
+// from the headers alone, so the refusal costs no decode of a picture that may be millions of pixels.
+Prepared NotEightBit(ByteSource& source) {
+    Prepared refused = Refusal(Outcome::NotEightBit);
+    refused.byColourWouldRead = ColourIntakeTakesForm(source);
+    return refused;
 }
 
 // No source that conversion by colour takes is longer: its pixels are at most kMaxColourBytes, and no form
@@ -160,9 +158,7 @@ Prepared PreparePicture(ByteSource& source, Module module, const ColourRequest& 
     }
     const LoadResult loaded = LoadPicture(source, store);
     if (loaded.refusal == Outcome::NotEightBit) {
-        Prepared refused = Refusal(*loaded.refusal);
-        refused.byColourWouldRead = ColourIntakeReads(source);
-        return refused;
+        return NotEightBit(source);
     }
     if (loaded.Accepted() && !request.fit) {
         const Picture& picture = loaded.picture;
@@ -194,19 +190,19 @@ Prepared PreparePictureFile(const std::string& path, Module module, const Colour
                             PictureStore store) {
     FileSource file(path);
     if (!request.Any()) {
-        // The ordinary intake, through the file's window. Only a picture it refuses as not 8-bit is read whole,
-        // to tell whether conversion by colour would take it.
+        // The ordinary intake, through the file's window; the headers then tell a refused picture's form.
         const LoadResult loaded = LoadPicture(file, store);
-        if (loaded.refusal != Outcome::NotEightBit) {
-            Prepared prepared;
-            prepared.refusal = loaded.refusal;
-            prepared.picture = loaded.picture;
-            return prepared;
+        if (loaded.refusal == Outcome::NotEightBit) {
+            return NotEightBit(file);
         }
+        Prepared prepared;
+        prepared.refusal = loaded.refusal;
+        prepared.picture = loaded.picture;
+        return prepared;
     }
     const auto bytes = ReadWhole(file, kMaxColourFile);
     if (!bytes) {
-        return Refusal(request.Any() ? Outcome::TooLarge : Outcome::NotEightBit);
+        return Refusal(Outcome::TooLarge);
     }
     SpanSource memory(*bytes);
     return PreparePicture(memory, module, request, store);

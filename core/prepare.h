@@ -58,9 +58,10 @@ struct Prepared {
 // colour of its own table.
 Prepared PreparePicture(ByteSource& source, Module module, const ColourRequest& request, PictureStore store);
 
-// The same on the file at `path`. Without a request it reads exactly as LoadPictureFile does; otherwise (and to
-// tell whether a refused source would convert by colour) it reads the whole file, refusing as too large a file
-// longer than any source conversion by colour can take. EFOpenError when the file cannot be opened for reading.
+// The same on the file at `path`. Without a request it reads exactly as LoadPictureFile does, and the headers
+// alone tell whether a source refused as not 8-bit would convert by colour; otherwise it reads the whole file,
+// refusing as too large a file longer than any source conversion by colour can take. EFOpenError when the file
+// cannot be opened for reading.
 Prepared PreparePictureFile(const std::string& path, Module module, const ColourRequest& request,
                             PictureStore store);
 

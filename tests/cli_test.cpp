@@ -6,6 +6,7 @@
 #include "core/layout.h"
 #include "core/preview.h"
 #include "support/bmp_writer.h"
+#include "support/hostile_png.h"
 #include "support/png_reader.h"
 #include "support/png_writer.h"
 #include "support/test_support.h"
@@ -1086,6 +1087,60 @@ TEST_F(Cli, TruecolourWithoutOptionsIsRefusedWithAHint) {
     const Finished preview = Run({"preview", "-o", Path("p.png"), Path("rgb.png")});
     EXPECT_EQ(preview.status, 1);
     EXPECT_EQ(preview.err, expected);
+}
+
+// The hint needs the headers alone: a source whose pixels are damaged or cut short gets it all the same, and a
+// picture of 16 million pixels is refused in the memory of a small one.
+TEST_F(Cli, TruecolourHintComesFromTheHeadersAlone) {
+    const std::vector<std::uint8_t> rgb = RgbPng({{kBlack, kWhite, kDark}, {kLight, kRed, kBlack}});
+    std::vector<std::uint8_t> garbled = rgb;
+    const PngChunk idat = FindChunk(garbled, "IDAT");
+    garbled[idat.at + 8] = 0xFF; // the zlib header
+    FixCrc(garbled, idat);
+    BmpLayout deep = Picture(40, 30);
+    deep.bitCount = 24;
+    std::vector<std::uint8_t> bmp = MakeBmp(deep);
+    bmp.resize(bmp.size() - 100);
+    // 64 MiB of pixels in 65 KB of file.
+    const std::vector<std::uint8_t> huge = ZeroPicture(4096, 4096, PNG_COLOR_TYPE_RGB_ALPHA, 8);
+    const std::vector<std::uint8_t> cut(rgb.begin(), rgb.begin() + static_cast<std::ptrdiff_t>(idat.at + 12));
+
+    WriteFile(Path("rgb.png"), rgb);
+    const Finished small = Run({"-o", Path("out.lcm"), Path("rgb.png")});
+    for (const auto& [name, bytes] : {std::pair{"garbled.png", garbled}, std::pair{"cut.png", cut},
+                                      std::pair{"cut.bmp", bmp}, std::pair{"huge.png", huge}}) {
+        WriteFile(Path(name), bytes);
+        const Finished o = Run({"-o", Path("out.lcm"), Path(name)});
+        EXPECT_EQ(o.status, 1) << name;
+        EXPECT_EQ(o.err, Path(name) + ": 請使用 256 色 Bitmap 圖形檔!!\n" + Path(name) +
+                             ": hint: convert it by colour with --threshold or --dither (mono module) or --palette "
+                             "(color module)\n");
+        EXPECT_FALSE(std::filesystem::exists(Path("out.lcm")));
+        if (o.maxResidentKiB != 0 && small.maxResidentKiB != 0) {
+            EXPECT_LT(o.maxResidentKiB - small.maxResidentKiB, 4 * 1024)
+                << name << ": peak memory " << o.maxResidentKiB << " KiB against " << small.maxResidentKiB << " KiB";
+        }
+    }
+}
+
+// A PNG palette with ancillary chunks past 64 KiB (a text, an ICC profile) gives its colours as without them.
+TEST_F(Cli, PaletteFromAPngWithLargeAncillaryChunks) {
+    PngLayout layout;
+    layout.width = 4;
+    layout.height = 1;
+    layout.bitDepth = 2;
+    const std::vector<std::uint8_t> palette = MakePng(layout);
+    WriteFile(Path("plain.png"), palette);
+    WriteFile(Path("large.png"), WithChunksBefore(WithChunksBefore(palette, "PLTE", {IccpChunk(100000)}), "IDAT",
+                                                  {TextChunk("Comment", 100000)}));
+    WriteFile(Path("rgb.png"), RgbPng({{kBlack, kDark, kLight}, {kRed, kWhite, {250, 10, 10}}}));
+    const Finished plain =
+        Run({"-m", "color", "-f", "bin", "--palette", Path("plain.png"), "-o", Path("plain.lcm"), Path("rgb.png")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const Finished large =
+        Run({"-m", "color", "-f", "bin", "--palette", Path("large.png"), "-o", Path("large.lcm"), Path("rgb.png")});
+    EXPECT_EQ(large.status, 0) << large.err;
+    EXPECT_EQ(ReadFile(Path("large.lcm")), ReadFile(Path("plain.lcm")));
 }
 
 TEST_F(Cli, ColourOptionsThatDoNotFitTheModuleAreUsageErrors) {

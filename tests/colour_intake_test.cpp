@@ -821,6 +821,54 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"TrnsCrc", PngWithFlippedCrc(MakePng(PaletteAlpha(8).layout), "tRNS"), Raised::InvalidGraphic}),
     [](const auto& info) { return info.param.name; });
 
+// ---- The form alone, as the hint after a refusal tells it -----------------------------------------------------
+
+std::vector<std::uint8_t> WithIhdrByte(std::vector<std::uint8_t> file, std::size_t at, std::uint8_t value) {
+    const PngChunk ihdr = FindChunk(file, "IHDR");
+    file[ihdr.at + 8 + at] = value;
+    FixCrc(file, ihdr);
+    return file;
+}
+
+struct FormOnlyCase {
+    std::string name;
+    std::vector<std::uint8_t> file;
+    bool taken;
+};
+void PrintTo(const FormOnlyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FormOnly : public ::testing::TestWithParam<FormOnlyCase> {};
+
+// From the headers alone: pixels that are damaged, cut short or too many do not count, headers do.
+TEST_P(FormOnly, IsToldFromTheHeaders) {
+    SpanSource source(GetParam().file);
+    EXPECT_EQ(ColourIntakeTakesForm(source), GetParam().taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormOnly,
+    ::testing::Values(
+        FormOnlyCase{"RgbaPng", BigRgba(), true}, FormOnlyCase{"Grey16Png", SixPng(0, 16), true},
+        FormOnlyCase{"PngCutInsideIdat", Cut(BigRgba(), FindChunk(BigRgba(), "IDAT").at + 40), true},
+        FormOnlyCase{"PngIdatCrc", PngWithFlippedCrc(BigRgba(), "IDAT"), true},
+        FormOnlyCase{"PngBeyondTheLimits", ClaimingPng("", PNG_COLOR_TYPE_RGB_ALPHA, 8192, 8192).file, true},
+        FormOnlyCase{"Bgr24Bmp", SixDirect(40, false, 24, BI_RGB, {}, PackBgr), true},
+        FormOnlyCase{"Bgr24BmpCutInTheRows", Cut(SixDirect(40, true, 24, BI_RGB, {}, PackBgr), 14 + 40 + 12 + 5), true},
+        FormOnlyCase{"BmpRunsEndEarly", Runs8(4, 2, {4, 1, 0}), true},
+        FormOnlyCase{"BmpBeyondTheLimits", ClaimingBmp("", 24, BI_RGB, 8193, 1).file, true},
+        FormOnlyCase{"PngIhdrCrc", PngWithFlippedCrc(BigRgba(), "IHDR"), false},
+        FormOnlyCase{"PngCutInsideIhdr", Cut(BigRgba(), 20), false},
+        FormOnlyCase{"PngDepthOfNoColourType", WithIhdrByte(BigRgba(), 8, 4), false},
+        FormOnlyCase{"PngZeroWidth", WithIhdrByte(BigRgba(), 3, 0), false},
+        FormOnlyCase{"PngUnknownFilterMethod", WithIhdrByte(BigRgba(), 11, 1), false},
+        FormOnlyCase{"PngUnknownInterlaceMethod", WithIhdrByte(BigRgba(), 12, 2), false},
+        FormOnlyCase{"BmpWithJpegInside", BmpOf(0, 4), false},
+        FormOnlyCase{"BmpCutInTheHeader", Cut(SixIndexed(40, false, 4), 30), false},
+        FormOnlyCase{"NotAPicture", std::vector<std::uint8_t>(40, 'a'), false}),
+    [](const auto& info) { return info.param.name; });
+
 // ---- Indexed pictures: exactly their tables' colours -----------------------------------------------------------
 
 // Every index 0 to 255 in a 16 x 16 picture with a table of 40 entries: the indexed intake's indices and table,

@@ -1,12 +1,15 @@
 // The PNG reader through LoadPicture: what is accepted and how its indices land in the store, what is refused,
-// and every kind of damage, each with the store left as it was.
+// and every kind of damage, each with the store left as it was; and hostile files, with the colour intake and the
+// palette reader beside it: bombs refused before they cost, valid files with large ancillary chunks read.
 #include "core/byte_source.h"
+#include "core/colour_image.h"
 #include "core/convert.h"
 #include "core/errors.h"
 #include "core/intake.h"
 #include "core/kinds.h"
 #include "core/output_stream.h"
 #include "support/bmp_writer.h"
+#include "support/hostile_png.h"
 #include "support/png_writer.h"
 #include "support/test_support.h"
 
@@ -36,26 +39,7 @@ PngLayout Layout(int colourType, int depth, std::uint32_t width, std::uint32_t h
 
 // Replaces the IDAT chunks by one holding `raw` (filter bytes and rows) compressed with zlib.
 std::vector<std::uint8_t> WithImageData(const std::vector<std::uint8_t>& file, const std::vector<std::uint8_t>& raw) {
-    uLongf size = compressBound(raw.size());
-    std::vector<std::uint8_t> compressed(size);
-    if (compress2(compressed.data(), &size, raw.data(), raw.size(), 9) != Z_OK) {
-        throw std::runtime_error("zlib could not compress");
-    }
-    compressed.resize(size);
-    std::vector<std::uint8_t> out(file.begin(), file.begin() + 8);
-    bool written = false;
-    for (const PngChunk& chunk : PngChunks(file)) {
-        if (chunk.type == "IDAT") {
-            if (!written) {
-                const auto idat = MakeChunk("IDAT", compressed);
-                out.insert(out.end(), idat.begin(), idat.end());
-                written = true;
-            }
-            continue;
-        }
-        out.insert(out.end(), file.begin() + chunk.at, file.begin() + chunk.at + 12 + chunk.length);
-    }
-    return out;
+    return WithImageStream(file, ZlibStream(raw));
 }
 
 // Unfiltered rows of a `width`-byte 8-bit picture: `rows` rows of index 1, and `extra` bytes after them.
@@ -318,6 +302,105 @@ TEST_F(Png, IndicesBeyondThePaletteAreKeptAsStored) {
     EXPECT_EQ(std::vector<std::uint8_t>(loaded.picture.indices.begin(), loaded.picture.indices.end()),
               (std::vector<std::uint8_t>{1, 2, 3, 9}));
 }
+
+// ---- Hostile files ------------------------------------------------------------------------------------------
+
+// A source that counts the bytes read from it: how far a reader went before it gave up.
+class CountingSource final : public ByteSource {
+public:
+    explicit CountingSource(const std::vector<std::uint8_t>& bytes) : inner_(bytes) {}
+    std::uint64_t Size() const override { return inner_.Size(); }
+    std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t length) override {
+        read_ += length;
+        return inner_.Read(offset, length);
+    }
+    std::uint64_t BytesRead() const { return read_; }
+
+private:
+    SpanSource inner_;
+    std::uint64_t read_ = 0;
+};
+
+// The largest picture the indexed intake reads, 8 bits a pixel.
+std::vector<std::uint8_t> Largest(bool interlaced = false) {
+    return MakePng(Layout(PNG_COLOR_TYPE_PALETTE, 8, 320, 200, interlaced));
+}
+
+constexpr std::uint64_t kMiB = 1 << 20;
+
+struct HostileCase {
+    std::string name;
+    std::vector<std::uint8_t> file;
+};
+
+// Bombs: image data that inflates to far more than the rows. libpng would inflate all of it, at about a second for
+// each MiB of the file, before it finds too much; the readers refuse the file as damaged, as libpng then does,
+// having read little more than the rows' data.
+class PngBomb : public Png, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(PngBomb, IsRefusedAsInvalidBeforeTheSurplusIsRead) {
+    const std::vector<std::uint8_t>& file = GetParam().file;
+    stores.Pixels().fill(0x33);
+    CountingSource indexed(file);
+    EXPECT_THROW(LoadPicture(indexed, stores.Pixels()), EInvalidGraphic);
+    EXPECT_LT(indexed.BytesRead(), file.size() / 4);
+    EXPECT_TRUE(AllAre(stores.Pixels(), 0x33));
+    CountingSource colour(file);
+    EXPECT_THROW(LoadColourImage(colour), EInvalidGraphic);
+    EXPECT_LT(colour.BytesRead(), file.size() / 4);
+}
+
+// 256 MiB of zeros after the rows: about 256 KiB of file.
+INSTANTIATE_TEST_SUITE_P(
+    Table, PngBomb,
+    ::testing::Values(HostileCase{"SurplusInTheRowsChunk", SurplusImageData(Largest(), 256 * kMiB)},
+                      HostileCase{"SurplusInLaterChunks", SurplusImageData(Largest(), 256 * kMiB, 1024)},
+                      HostileCase{"SurplusAfterAnInterlacedPicture", SurplusImageData(Largest(true), 256 * kMiB, 8192)},
+                      HostileCase{"SurplusAfterASingleRow",
+                                  SurplusImageData(MakePng(Layout(PNG_COLOR_TYPE_PALETTE, 8, 320, 1)), 256 * kMiB)}),
+    [](const auto& info) { return info.param.name; });
+
+// Valid files that other readers take: ancillary chunks longer than 64 KiB or many of them, which the readers pass
+// over unread, and image data cut as finely as it can be. Each is the largest picture as it is without them, to
+// the indexed intake, to the colour intake and as a palette.
+class TakenPng : public Png, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(TakenPng, IsReadAsThePictureItHolds) {
+    const std::vector<std::uint8_t> plain = Largest();
+    const LoadResult expected = Load(plain, stores.Data());
+    ASSERT_TRUE(expected.Accepted());
+    const LoadResult loaded = Load(GetParam().file, stores.Pixels());
+    ASSERT_TRUE(loaded.Accepted());
+    EXPECT_TRUE(std::equal(stores.Pixels().begin(), stores.Pixels().end(), stores.Data().begin()));
+    EXPECT_EQ(loaded.picture.colours.count, expected.picture.colours.count);
+
+    SpanSource plainSource(plain), colourSource(GetParam().file);
+    const ColourLoadResult colours = LoadColourImage(colourSource);
+    ASSERT_TRUE(colours.Accepted());
+    EXPECT_EQ(colours.image.pixels, LoadColourImage(plainSource).image.pixels);
+
+    const PaletteRead palette = ReadPalette(GetParam().file);
+    ASSERT_TRUE(palette.palette) << palette.error;
+    EXPECT_EQ(palette.palette->count, expected.picture.colours.count);
+    EXPECT_TRUE(std::equal(palette.palette->entries.begin(), palette.palette->entries.end(),
+                           expected.picture.colours.entries.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TakenPng,
+    ::testing::Values(
+        HostileCase{"TextOf100KB", WithChunksBefore(Largest(), "IDAT", {TextChunk("Comment", 100000)})},
+        HostileCase{"XmpPacketOf80KB", WithChunksBefore(Largest(), "IDAT", {XmpChunk(80000)})},
+        HostileCase{"IccProfileOf100KB", WithChunksBefore(Largest(), "PLTE", {IccpChunk(100000)})},
+        HostileCase{"AnimatedWithAFrameOver64KiB", Animated(Largest())},
+        HostileCase{"TwoHundredTexts", WithChunksBefore(Largest(), "IDAT", ManyTextChunks(200))},
+        HostileCase{"CompressedTextOf256MiB", WithChunksBefore(Largest(), "IDAT", {ZtxtBomb(256 * kMiB)})},
+        HostileCase{"TextOf100KBAfterTheImage", WithChunksBefore(Largest(), "IEND", {TextChunk("Comment", 100000)})},
+        HostileCase{"ImageDataInOneByteChunks", WithImageStream(Largest(), ZlibStream(StoredRows(Largest())), 1)},
+        HostileCase{"EmptyImageDataChunksAfterTheImage",
+                    WithChunksBefore(Largest(), "IEND",
+                                     {MakeChunk("IDAT", {}), MakeChunk("IDAT", {}), MakeChunk("IDAT", {})})}),
+    [](const auto& info) { return info.param.name; });
 
 // ---- The same picture as PNG and as BMP -------------------------------------------------------------------
 
