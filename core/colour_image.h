@@ -64,6 +64,13 @@ ColourLoadResult LoadColourImageFile(const std::string& path);
 // is read, so a picture beyond the limits counts, and so does one whose pixels are damaged or cut short.
 bool ColourIntakeTakesForm(ByteSource& source);
 
+// The size the headers state, for a source whose form ColourIntakeTakesForm takes; empty for any other.
+struct ColourForm {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+std::optional<ColourForm> ReadColourForm(ByteSource& source);
+
 // ---- conversion by colour ----
 
 enum class Dither { None, FloydSteinberg, Atkinson, Bayer4, Bayer8 };

@@ -353,17 +353,33 @@ ColourLoadResult LoadColourImage(ByteSource& source) {
     return LoadColourBmp(source);
 }
 
-bool ColourIntakeTakesForm(ByteSource& source) {
+std::optional<ColourForm> ReadColourForm(ByteSource& source) {
     // By the first bytes, as LoadColourImage tells them apart; headers that end early or contradict themselves
     // state no form.
     try {
         if (StartsWithPngSignature(source)) {
-            return StartsWithValidPngHeader(source);
+            if (!StartsWithValidPngHeader(source)) {
+                return std::nullopt;
+            }
+            const auto size = source.Read(16, 8); // IHDR's width and height, big-endian
+            const auto big32 = [&](std::size_t at) {
+                return std::uint32_t{size[at]} << 24 | std::uint32_t{size[at + 1]} << 16 |
+                       std::uint32_t{size[at + 2]} << 8 | size[at + 3];
+            };
+            return ColourForm{big32(0), big32(4)};
         }
-        return ReadBmpColourHeaders(source).coding != BmpCoding::Other;
+        const BmpColourHeaders bmp = ReadBmpColourHeaders(source);
+        if (bmp.coding == BmpCoding::Other) {
+            return std::nullopt;
+        }
+        return ColourForm{static_cast<std::uint32_t>(bmp.width), static_cast<std::uint32_t>(bmp.height)};
     } catch (const Exception&) {
-        return false;
+        return std::nullopt;
     }
+}
+
+bool ColourIntakeTakesForm(ByteSource& source) {
+    return ReadColourForm(source).has_value();
 }
 
 ColourLoadResult LoadColourImageFile(const std::string& path) {

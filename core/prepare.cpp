@@ -87,6 +87,19 @@ ColourTable OwnTable(ByteSource& source) {
 // monochrome module, against the threshold.
 Prepared ThroughColours(ByteSource& source, Module module, const ColourRequest& request,
                         const std::optional<ColourTable>& palette, PictureStore store) {
+    // Without --fit only a turn changes the size: a picture too large for the module is refused from its headers,
+    // before millions of pixels are decoded only to be refused.
+    if (!request.fit) {
+        if (const std::optional<ColourForm> form = ReadColourForm(source)) {
+            const bool quarter = request.rotation == Rotation::Clockwise90 || request.rotation == Rotation::Clockwise270;
+            const std::uint32_t width = quarter ? form->height : form->width;
+            const std::uint32_t height = quarter ? form->width : form->height;
+            if (width > static_cast<std::uint32_t>(kMaxWidth) || height > static_cast<std::uint32_t>(kMaxHeight)) {
+                return TooLarge(static_cast<std::int32_t>(std::min<std::uint32_t>(width, INT32_MAX)),
+                                static_cast<std::int32_t>(std::min<std::uint32_t>(height, INT32_MAX)));
+            }
+        }
+    }
     ColourLoadResult loaded = LoadColourImage(source);
     if (!loaded.Accepted()) {
         return Refusal(*loaded.refusal, loaded.image.width, loaded.image.height);

@@ -1123,6 +1123,29 @@ TEST_F(Cli, TruecolourHintComesFromTheHeadersAlone) {
     }
 }
 
+// By colour without --fit, a picture too large for the module is refused from its headers, turned as asked: no
+// decode of its pixels first. A quarter turn can make it fit.
+TEST_F(Cli, ByColourTooLargeIsToldFromTheHeaders) {
+    WriteFile(Path("huge.png"), ZeroPicture(4096, 4096, PNG_COLOR_TYPE_RGB_ALPHA, 8));
+    WriteFile(Path("tall.png"), ZeroPicture(200, 320, PNG_COLOR_TYPE_RGB, 8));
+    WriteFile(Path("rgb.png"), RgbPng({{kBlack, kWhite}}));
+    const Finished small = Run({"-m", "mono", "--threshold", "128", "-o", Path("out.lcm"), Path("rgb.png")});
+    ASSERT_EQ(small.status, 0) << small.err;
+    const Finished o = Run({"-m", "mono", "--threshold", "128", "-o", Path("huge.lcm"), Path("huge.png")});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, Path("huge.png") + ": 圖形大小超過 320 x 200!!\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("huge.lcm")));
+    if (o.maxResidentKiB != 0 && small.maxResidentKiB != 0) {
+        EXPECT_LT(o.maxResidentKiB - small.maxResidentKiB, 4 * 1024)
+            << "peak memory " << o.maxResidentKiB << " KiB against " << small.maxResidentKiB << " KiB";
+    }
+    EXPECT_EQ(Run({"-m", "mono", "--threshold", "128", "-o", Path("tall.lcm"), Path("tall.png")}).status, 1);
+    const Finished turned =
+        Run({"-m", "mono", "-f", "bin", "--threshold", "128", "--rotate", "90", "-o", Path("tall.lcm"), Path("tall.png")});
+    EXPECT_EQ(turned.status, 0) << turned.err;
+    EXPECT_EQ(ReadFile(Path("tall.lcm")).size(), std::size_t{320 * 200 / 8});
+}
+
 // A PNG palette with ancillary chunks past 64 KiB (a text, an ICC profile) gives its colours as without them.
 TEST_F(Cli, PaletteFromAPngWithLargeAncillaryChunks) {
     PngLayout layout;
