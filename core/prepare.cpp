@@ -91,7 +91,8 @@ Prepared ThroughColours(ByteSource& source, Module module, const ColourRequest& 
     // before millions of pixels are decoded only to be refused.
     if (!request.fit) {
         if (const std::optional<ColourForm> form = ReadColourForm(source)) {
-            const bool quarter = request.rotation == Rotation::Clockwise90 || request.rotation == Rotation::Clockwise270;
+            const bool quarter =
+                request.rotation == Rotation::Clockwise90 || request.rotation == Rotation::Clockwise270;
             const std::uint32_t width = quarter ? form->height : form->width;
             const std::uint32_t height = quarter ? form->width : form->height;
             if (width > static_cast<std::uint32_t>(kMaxWidth) || height > static_cast<std::uint32_t>(kMaxHeight)) {
