@@ -637,10 +637,7 @@ TooLargeCase ClaimingPng(std::string name, int colourType, std::uint32_t width, 
     layout.height = 2;
     layout.colourType = colourType;
     std::vector<std::uint8_t> file = MakePng(layout);
-    const PngChunk ihdr = FindChunk(file, "IHDR");
-    PutBig32(file, ihdr.at + 8, width);
-    PutBig32(file, ihdr.at + 12, height);
-    FixCrc(file, ihdr);
+    ClaimSize(file, width, height);
     // libpng reads up to the first IDAT's length and type before it returns the header.
     return {std::move(name), file, width, height, FindChunk(file, "IDAT").at + 8};
 }

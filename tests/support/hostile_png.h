@@ -142,10 +142,7 @@ inline std::vector<std::uint8_t> ZeroPicture(std::uint32_t width, std::uint32_t 
     layout.bitDepth = depth;
     layout.interlaced = interlaced;
     std::vector<std::uint8_t> file = MakePng(layout);
-    const PngChunk ihdr = FindChunk(file, "IHDR");
-    PutBig32(file, ihdr.at + 8, width);
-    PutBig32(file, ihdr.at + 12, height);
-    FixCrc(file, ihdr);
+    ClaimSize(file, width, height);
     // The stored rows, each with its filter byte; an interlaced picture's seven passes are pictures of their own,
     // and a pass without columns or rows stores nothing (PNG, section 8.2).
     const std::uint64_t bits = static_cast<std::uint64_t>(PngChannels(colourType)) * static_cast<std::uint64_t>(depth);

@@ -198,6 +198,15 @@ inline void FixCrc(std::vector<std::uint8_t>& file, const PngChunk& chunk) {
     PutBig32(file, crcAt, static_cast<std::uint32_t>(crc));
 }
 
+// The header made to state another size, its CRC made right again: the pixels that follow stay those of the
+// picture that was written.
+inline void ClaimSize(std::vector<std::uint8_t>& file, std::uint32_t width, std::uint32_t height) {
+    const PngChunk ihdr = FindChunk(file, "IHDR");
+    PutBig32(file, ihdr.at + 8, width);
+    PutBig32(file, ihdr.at + 12, height);
+    FixCrc(file, ihdr);
+}
+
 // A chunk with the given type and data, length and CRC included.
 inline std::vector<std::uint8_t> MakeChunk(const std::string& type, const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> chunk(12 + data.size());
