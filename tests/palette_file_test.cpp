@@ -94,10 +94,7 @@ std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size)
 
 // A PNG's header claiming another size, its CRC mended: no row is ever decoded, so the claim is all that counts.
 std::vector<std::uint8_t> Claiming(std::vector<std::uint8_t> file, std::uint32_t width, std::uint32_t height) {
-    const PngChunk ihdr = FindChunk(file, "IHDR");
-    PutBig32(file, ihdr.at + 8, width);
-    PutBig32(file, ihdr.at + 12, height);
-    FixCrc(file, ihdr);
+    ClaimSize(file, width, height);
     return file;
 }
 

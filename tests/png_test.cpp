@@ -68,10 +68,7 @@ std::vector<std::uint8_t> Moved(const std::vector<std::uint8_t>& file, const std
 // A 100000 x 100000 header, CRC intact, on a small picture's data.
 std::vector<std::uint8_t> WithClaimedSize(std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> file = MakePng(Layout(PNG_COLOR_TYPE_PALETTE, 8, 3, 2));
-    const PngChunk ihdr = FindChunk(file, "IHDR");
-    PutBig32(file, ihdr.at + 8, width);
-    PutBig32(file, ihdr.at + 12, height);
-    FixCrc(file, ihdr);
+    ClaimSize(file, width, height);
     return file;
 }
 
