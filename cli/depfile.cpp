@@ -1,6 +1,6 @@
 #include "depfile.h"
 
-#include "core/split_path.h"
+#include "core/io/split_path.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "file_roles.h"
 
-#include "core/file_identity.h"
+#include "core/io/file_identity.h"
 
 #include <map>
 

@@ -2,16 +2,16 @@
 
 #include "terminal.h"
 
-#include "core/bmp_write.h"
-#include "core/byte_source.h"
-#include "core/decode.h"
+#include "core/write/bmp_write.h"
+#include "core/io/byte_source.h"
+#include "core/inspect/decode.h"
 #include "core/errors.h"
-#include "core/intake.h"
-#include "core/layout.h"
-#include "core/listing_reader.h"
-#include "core/png_write.h"
-#include "core/split_path.h"
-#include "core/targets.h"
+#include "core/read/intake.h"
+#include "core/write/layout.h"
+#include "core/inspect/listing_reader.h"
+#include "core/write/png_write.h"
+#include "core/io/split_path.h"
+#include "core/io/targets.h"
 
 #include <algorithm>
 #include <array>

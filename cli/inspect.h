@@ -2,11 +2,11 @@
 // decoding data back into a picture.
 #pragma once
 
-#include "core/colour_image.h"
+#include "core/prepare/colour_image.h"
 #include "core/convert.h"
 #include "core/kinds.h"
-#include "core/prepare.h"
-#include "core/preview.h"
+#include "core/prepare/prepare.h"
+#include "core/inspect/preview.h"
 
 #include <functional>
 #include <optional>

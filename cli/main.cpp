@@ -5,15 +5,15 @@
 #include "file_roles.h"
 #include "terminal.h"
 
-#include "core/byte_source.h"
-#include "core/colour_image.h"
+#include "core/io/byte_source.h"
+#include "core/prepare/colour_image.h"
 #include "core/convert.h"
 #include "core/errors.h"
-#include "core/interrupts.h"
+#include "core/io/interrupts.h"
 #include "core/kinds.h"
-#include "core/listings.h"
-#include "core/split_path.h"
-#include "core/targets.h"
+#include "core/write/listings.h"
+#include "core/io/split_path.h"
+#include "core/io/targets.h"
 
 #include <CLI/CLI.hpp>
 
@@ -27,7 +27,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "core/wide_path.h"
+#include "core/io/wide_path.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "core/convert.h"
 
-#include "core/intake.h"
-#include "core/layout.h"
+#include "core/read/intake.h"
+#include "core/write/layout.h"
 
 namespace dotforge {
 

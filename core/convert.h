@@ -1,13 +1,13 @@
 // The convert command: from a source picture to the module data in a target, and what came of it.
 #pragma once
 
-#include "core/byte_source.h"
+#include "core/io/byte_source.h"
 #include "core/kinds.h"
-#include "core/listings.h"
+#include "core/write/listings.h"
 #include "core/outcome.h"
-#include "core/output_stream.h"
+#include "core/io/output_stream.h"
 #include "core/picture.h"
-#include "core/prepare.h"
+#include "core/prepare/prepare.h"
 
 #include <functional>
 #include <string>

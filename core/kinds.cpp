@@ -1,7 +1,7 @@
 #include "core/kinds.h"
 
-#include "core/layout.h"
-#include "core/listings.h"
+#include "core/write/layout.h"
+#include "core/write/listings.h"
 #include "core/lookup.h"
 
 #include <array>

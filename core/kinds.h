@@ -3,7 +3,7 @@
 // writer.
 #pragma once
 
-#include "core/output_stream.h"
+#include "core/io/output_stream.h"
 #include "core/picture.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Writes the photo-like picture of the README's conversion-by-colour pictures: 320 x 200 in true colour, as PNG.
-#include "core/png_write.h"
-#include "core/targets.h"
+#include "core/write/png_write.h"
+#include "core/io/targets.h"
 #include "support/photo.h"
 
 #include <cstdio>

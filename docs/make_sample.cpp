@@ -1,8 +1,8 @@
 // Writes the sample picture that the README's previews are made from: a 128 x 64 label in the way a panel's
 // pictures are usually drawn, index 255 for the background and other indices for what lights up, with a
 // colour table that makes it look right on screen too.
-#include "core/bmp_write.h"
-#include "core/targets.h"
+#include "core/write/bmp_write.h"
+#include "core/io/targets.h"
 
 #include <array>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // Fuzz target: the PNG reader on arbitrary bytes behind the PNG signature. No crash, and an accepted picture of
 // at most 320 x 200 whose indices and colours are those libpng's own reader gives for the file; a failure leaves
 // the store as it was.
-#include "core/byte_source.h"
+#include "core/io/byte_source.h"
 #include "core/errors.h"
-#include "core/intake.h"
-#include "core/png.h"
+#include "core/read/intake.h"
+#include "core/read/png.h"
 #include "support/plain_png.h"
 
 #include <png.h>

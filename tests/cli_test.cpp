@@ -1,10 +1,10 @@
 // Runs the real dotforge-cli binary.
-#include "core/byte_source.h"
+#include "core/io/byte_source.h"
 #include "core/convert.h"
-#include "core/intake.h"
+#include "core/read/intake.h"
 #include "core/kinds.h"
-#include "core/layout.h"
-#include "core/preview.h"
+#include "core/write/layout.h"
+#include "core/inspect/preview.h"
 #include "support/bmp_writer.h"
 #include "support/hostile_png.h"
 #include "support/png_reader.h"
@@ -21,7 +21,7 @@
 #include <sstream>
 #include <thread>
 #ifdef _WIN32
-#include "core/wide_path.h"
+#include "core/io/wide_path.h"
 
 #include <windows.h>
 

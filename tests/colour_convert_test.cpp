@@ -1,6 +1,6 @@
 // Conversion by colour: the luma, the threshold and each way of dithering against it, the nearest palette colour
 // with and without dithering, transparency, and swapping lit and unlit.
-#include "core/colour_image.h"
+#include "core/prepare/colour_image.h"
 #include "support/colour_images.h"
 #include "support/test_support.h"
 

@@ -1,9 +1,9 @@
 // Intake in colour: every BMP and PNG form read into RGBA, top row first; the run-length forms; the limits,
 // decided from the header; damage and early ends; and indexed pictures giving exactly their tables' colours.
-#include "core/byte_source.h"
-#include "core/colour_image.h"
+#include "core/io/byte_source.h"
+#include "core/prepare/colour_image.h"
 #include "core/errors.h"
-#include "core/intake.h"
+#include "core/read/intake.h"
 #include "support/bmp_writer.h"
 #include "support/invariants.h"
 #include "support/png_writer.h"

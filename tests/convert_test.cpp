@@ -1,8 +1,8 @@
-#include "core/byte_source.h"
+#include "core/io/byte_source.h"
 #include "core/convert.h"
 #include "core/errors.h"
 #include "core/kinds.h"
-#include "core/targets.h"
+#include "core/io/targets.h"
 #include "support/bmp_writer.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 // The edits made before conversion: fitting within a size by area averaging, quarter turns and mirroring, on
 // colours and on palette indices alike.
-#include "core/colour_image.h"
+#include "core/prepare/colour_image.h"
 #include "support/colour_images.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Faults around the convert command with real files: sources that vanish or cannot be read, headers that lie
 // through the file reader, files far larger than any picture, and targets that are the source under another name.
-#include "core/byte_source.h"
+#include "core/io/byte_source.h"
 #include "core/convert.h"
 #include "core/errors.h"
-#include "core/intake.h"
-#include "core/png.h"
+#include "core/read/intake.h"
+#include "core/read/png.h"
 #include "core/kinds.h"
-#include "core/targets.h"
+#include "core/io/targets.h"
 #include "support/bmp_writer.h"
 #include "support/test_support.h"
 

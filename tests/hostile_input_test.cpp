@@ -1,11 +1,11 @@
 // The invariants the fuzzers check, run here on the named inputs the seed corpus is made of and on every input a
 // fuzzer once stopped on; and the proof that those checks can fail at all, since a check that cannot fail would
 // let the fuzzers run for hours and find nothing.
-#include "core/byte_source.h"
+#include "core/io/byte_source.h"
 #include "core/kinds.h"
-#include "core/layout.h"
-#include "core/listing_reader.h"
-#include "core/split_path.h"
+#include "core/write/layout.h"
+#include "core/inspect/listing_reader.h"
+#include "core/io/split_path.h"
 #include "support/bmp_writer.h"
 #include "support/colour_invariants.h"
 #include "support/invariants.h"

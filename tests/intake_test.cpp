@@ -1,6 +1,6 @@
-#include "core/byte_source.h"
+#include "core/io/byte_source.h"
 #include "core/errors.h"
-#include "core/intake.h"
+#include "core/read/intake.h"
 #include "support/bmp_writer.h"
 #include "support/test_support.h"
 

@@ -1,5 +1,5 @@
 #include "core/kinds.h"
-#include "core/layout.h"
+#include "core/write/layout.h"
 #include "core/picture.h"
 #include "support/reference.h"
 #include "support/test_support.h"

@@ -1,7 +1,7 @@
 #include "core/kinds.h"
-#include "core/listing_lines.h"
-#include "core/listings.h"
-#include "core/output_stream.h"
+#include "core/write/listing_lines.h"
+#include "core/write/listings.h"
+#include "core/io/output_stream.h"
 #include "support/reference.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Palette files, told by content: GIMP and JASC text palettes, and the colour table of a BMP or PNG picture of
 // any size. Good files give their colours; every bad one gives a message that names what is wrong, and where.
-#include "core/colour_image.h"
+#include "core/prepare/colour_image.h"
 #include "support/bmp_writer.h"
 #include "support/png_writer.h"
 

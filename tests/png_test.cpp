@@ -1,13 +1,13 @@
 // The PNG reader through LoadPicture: what is accepted and how its indices land in the store, what is refused,
 // and every kind of damage, each with the store left as it was; and hostile files, with the colour intake and the
 // palette reader beside it: bombs refused before they cost, valid files with large ancillary chunks read.
-#include "core/byte_source.h"
-#include "core/colour_image.h"
+#include "core/io/byte_source.h"
+#include "core/prepare/colour_image.h"
 #include "core/convert.h"
 #include "core/errors.h"
-#include "core/intake.h"
+#include "core/read/intake.h"
 #include "core/kinds.h"
-#include "core/output_stream.h"
+#include "core/io/output_stream.h"
 #include "support/bmp_writer.h"
 #include "support/hostile_png.h"
 #include "support/png_writer.h"

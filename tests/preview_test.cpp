@@ -1,8 +1,8 @@
-#include "core/byte_source.h"
-#include "core/layout.h"
-#include "core/png.h"
-#include "core/png_write.h"
-#include "core/preview.h"
+#include "core/io/byte_source.h"
+#include "core/write/layout.h"
+#include "core/read/png.h"
+#include "core/write/png_write.h"
+#include "core/inspect/preview.h"
 #include "support/png_reader.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "core/split_path.h"
+#include "core/io/split_path.h"
 
 #include <gtest/gtest.h>
 

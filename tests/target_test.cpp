@@ -1,11 +1,11 @@
 // Targets in the file system: a file is replaced only once the whole output is there, keeps its permission bits,
 // is reached through its symbolic links, and is written in place when it is no plain file of its own. A failed
 // conversion leaves the earlier file as it was and nothing beside it.
-#include "core/byte_source.h"
+#include "core/io/byte_source.h"
 #include "core/convert.h"
-#include "core/interrupts.h"
+#include "core/io/interrupts.h"
 #include "core/kinds.h"
-#include "core/targets.h"
+#include "core/io/targets.h"
 #include "support/bmp_writer.h"
 #include "support/test_support.h"
 
@@ -15,7 +15,7 @@
 #include <set>
 #include <thread>
 #ifdef _WIN32
-#include "core/wide_path.h"
+#include "core/io/wide_path.h"
 
 #include <windows.h>
 #else

@@ -1,4 +1,5 @@
 // Links the installed dotforge::core and calls it as a user would; exits nonzero on a wrong answer.
+// As a program written before the core had folders spells it.
 #include "core/split_path.h"
 
 #include <iostream>

@@ -1,7 +1,7 @@
 // Small pictures in colour for the tests, drawn pixel by pixel.
 #pragma once
 
-#include "core/colour_image.h"
+#include "core/prepare/colour_image.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,11 +3,11 @@
 // description of the first thing found broken, or an empty text when everything held.
 #pragma once
 
-#include "core/byte_source.h"
-#include "core/colour_image.h"
+#include "core/io/byte_source.h"
+#include "core/prepare/colour_image.h"
 #include "core/errors.h"
 #include "core/kinds.h"
-#include "core/prepare.h"
+#include "core/prepare/prepare.h"
 
 #include <algorithm>
 #include <cstdint>

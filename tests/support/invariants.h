@@ -8,18 +8,18 @@
 // core's work a second way.
 #pragma once
 
-#include "core/byte_source.h"
-#include "core/colour_image.h"
+#include "core/io/byte_source.h"
+#include "core/prepare/colour_image.h"
 #include "core/convert.h"
 #include "core/errors.h"
-#include "core/intake.h"
+#include "core/read/intake.h"
 #include "core/kinds.h"
-#include "core/layout.h"
-#include "core/listing_reader.h"
-#include "core/listings.h"
-#include "core/output_stream.h"
+#include "core/write/layout.h"
+#include "core/inspect/listing_reader.h"
+#include "core/write/listings.h"
+#include "core/io/output_stream.h"
 #include "core/picture.h"
-#include "core/split_path.h"
+#include "core/io/split_path.h"
 #include "support/reference.h"
 
 #ifdef _WIN32

@@ -4,8 +4,8 @@
 // The names are identifiers: they serve as test names and as file names.
 #pragma once
 
-#include "core/listings.h"
-#include "core/output_stream.h"
+#include "core/write/listings.h"
+#include "core/io/output_stream.h"
 #include "core/picture.h"
 #include "support/bmp_writer.h"
 

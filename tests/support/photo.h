@@ -4,7 +4,7 @@
 // thresholds and dithering are judged on.
 #pragma once
 
-#include "core/preview.h"
+#include "core/inspect/preview.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "Main.h"
 
 #include "core/errors.h"
-#include "platform/Seams.h"
+#include "Seams.h"
 
 #include <QTimer>
 

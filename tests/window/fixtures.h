@@ -2,7 +2,7 @@
 // reads the boxes, hears the beep and answers the file dialogs.
 #pragma once
 
-#include "platform/Seams.h"
+#include "Seams.h"
 #include "support/bmp_writer.h"
 
 #include <QByteArray>

@@ -4,11 +4,11 @@
 #include "fixtures.h"
 
 #include "core/errors.h"
-#include "platform/Buttons.h"
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
-#include "platform/WinApi.h"
+#include "Buttons.h"
+#include "Dialogs.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+#include "WinApi.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

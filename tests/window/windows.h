@@ -3,7 +3,7 @@
 
 #include "About.h"
 #include "Main.h"
-#include "platform/Forms.h"
+#include "Forms.h"
 
 #include <QTest>
 

@@ -1,0 +1,137 @@
+// Pictures in colour, and what turns them into palette indices for a module: conversion by colour (a threshold,
+// dithering or a palette) and the edits made before it (fit, rotate, flip). A source in true colour or grey, or an
+// indexed one when its colours are asked for, is read into a ColourImage; conversion by colour then gives the
+// indices that the ordinary layout takes, so every module's data still comes from one layout.
+#pragma once
+
+#include "core/io/byte_source.h"
+#include "core/outcome.h"
+#include "core/picture.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dotforge {
+
+// The largest source read in colour, checked from the header before any pixel is decoded: each side at most
+// 8192, and at most 64 MiB of pixels as they are held here (four bytes a pixel, so at most 16 Mi pixels).
+inline constexpr std::int32_t kMaxColourSide = 8192;
+inline constexpr std::size_t kMaxColourBytes = std::size_t{64} << 20;
+
+// One pixel: 8 bits a channel (16-bit channels keep their top byte), alpha 255 where the source has none.
+struct Rgba {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    std::uint8_t alpha = 255;
+    bool operator==(const Rgba&) const = default;
+};
+
+// `width` x `height` pixels, top row first, rows without gaps.
+struct ColourImage {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<Rgba> pixels;
+
+    Rgba At(std::int32_t x, std::int32_t y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    }
+};
+
+// ---- intake in colour ----
+
+struct ColourLoadResult {
+    // NotEightBit for a source in a form no reader here takes (a BMP compressed as JPEG, say); TooLarge past the
+    // limits above; empty when the image was read.
+    std::optional<Outcome> refusal;
+    ColourImage image; // refused as too large: only its width and height
+    bool Accepted() const { return !refusal; }
+};
+
+// Reads any source this program takes as colours: BMP of 1, 4, 8, 16, 24 and 32 bits a pixel (uncompressed,
+// bit fields, and the run-length forms of 4 and 8 bits) and PNG of every colour type and depth (told by the
+// signature). Indexed pixels take their colour table's colour; an index past the table is black. Damaged or
+// cut-off files raise EInvalidGraphic or EReadError, as the indexed intake does.
+ColourLoadResult LoadColourImage(ByteSource& source);
+// The same on the file at `path`; EFOpenError when it cannot be opened for reading or is not a regular file.
+ColourLoadResult LoadColourImageFile(const std::string& path);
+
+// Whether LoadColourImage takes the kind of picture the source's headers state, judged from the headers alone: a
+// PNG with a valid signature and IHDR, of any colour type and depth, or a BMP in one of the forms above. No pixel
+// is read, so a picture beyond the limits counts, and so does one whose pixels are damaged or cut short.
+bool ColourIntakeTakesForm(ByteSource& source);
+
+// The size the headers state, for a source whose form ColourIntakeTakesForm takes; empty for any other.
+struct ColourForm {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+std::optional<ColourForm> ReadColourForm(ByteSource& source);
+
+// ---- conversion by colour ----
+
+enum class Dither { None, FloydSteinberg, Atkinson, Bayer4, Bayer8 };
+
+// Y = (299 R + 587 G + 114 B + 500) / 1000, in whole numbers.
+std::uint8_t Luma(Rgba pixel);
+
+struct MonoOptions {
+    int threshold = 128; // 1 to 255: lit when Y < threshold
+    Dither dither = Dither::None;
+};
+
+// Index 0 (lit) or 255 (unlit) for each pixel, as the monochrome layout reads them. A pixel whose alpha is
+// below 128 is unlit. The image must fit the store (at most 320 x 200).
+Picture ToMonoIndices(const ColourImage& image, const MonoOptions& options, PictureStore store);
+
+struct PaletteOptions {
+    Dither dither = Dither::None; // None or FloydSteinberg (in RGB)
+    std::uint8_t transparentIndex = 255; // for pixels whose alpha is below 128
+};
+
+// The index of the nearest colour of `palette` for each pixel (squared RGB distance, ties to the lowest index).
+// The picture's colour table is `palette`. The image must fit the store; `palette` has at least one colour.
+Picture ToPaletteIndices(const ColourImage& image, const ColourTable& palette, const PaletteOptions& options,
+                         PictureStore store);
+
+// Swaps lit and unlit in place: index 255 becomes 0, every other index 255.
+void InvertMono(std::span<std::uint8_t> indices);
+
+// ---- edits before conversion ----
+
+// Scaled down, keeping the aspect ratio, to fit within width x height: each new pixel the mean of the source
+// area it covers (a box filter). Never scaled up: an image that fits already comes back as it is.
+ColourImage FitWithin(const ColourImage& image, std::int32_t width, std::int32_t height);
+
+enum class Rotation { None, Clockwise90, Half, Clockwise270 };
+enum class Mirror { None, Horizontal, Vertical };
+
+ColourImage Rotate(const ColourImage& image, Rotation rotation);
+ColourImage Flip(const ColourImage& image, Mirror mirror);
+
+// The same on palette indices (an indexed source converted without its colours): `indices` holds width x height
+// bytes, top row first; the result has the rotated size (width and height swapped for a quarter turn).
+struct IndexGrid {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> indices;
+};
+IndexGrid Rotate(const IndexGrid& grid, Rotation rotation);
+IndexGrid Flip(const IndexGrid& grid, Mirror mirror);
+
+// ---- palette files ----
+
+// Either the palette or why not.
+struct PaletteRead {
+    std::optional<ColourTable> palette;
+    std::string error; // for the user; empty when a palette was read
+};
+
+// A GIMP palette (.gpl), a JASC palette (.pal), or a BMP or PNG whose colour table is used: told by content.
+// At most 256 colours, at least one.
+PaletteRead ReadPalette(std::span<const std::uint8_t> bytes);
+
+} // namespace dotforge

@@ -1,0 +1,308 @@
+#include "core/write/listings.h"
+
+#include "core/write/listing_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define DOTFORGE_SSSE3_LINES 1
+#endif
+
+namespace dotforge {
+
+namespace {
+
+constexpr std::size_t kValuesPerLine = 16;
+
+// Each value is copied from a table as a whole 8-byte word and the write position moves on by the value's
+// real length; the bytes past it are overwritten by what follows. One formatted write per value would be
+// several times slower.
+using ValueTable = std::array<std::array<char, 8>, 256>;
+
+constexpr ValueTable MakeTable(bool cArray) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    ValueTable table{};
+    for (int v = 0; v < 256; ++v) {
+        const char hi = digits[v >> 4], lo = digits[v & 15];
+        table[v] = cArray ? std::array<char, 8>{'0', 'x', hi, lo, ','} : std::array<char, 8>{hi, lo, 'h', ','};
+    }
+    return table;
+}
+
+// What sets the two listings' data lines apart. The line start is padded to sixteen bytes so that it goes out
+// as one store; the values that follow overwrite the padding.
+struct CArrayLines {
+    static constexpr std::size_t kWidth = 5;    // "0xHH,"
+    static constexpr char kPattern[] = "0xHL,"; // H and L: the value's two digits
+    static constexpr std::array<char, 16> kStart{'\r', '\n', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    static constexpr std::size_t kStartLength = 9;
+    static constexpr std::size_t kLineLength = kStartLength + kValuesPerLine * kWidth;
+    static constexpr bool kEndsWithComma = true; // every value keeps its comma but the very last one
+    static constexpr ValueTable kTable = MakeTable(true);
+};
+struct AsmLines {
+    static constexpr std::size_t kWidth = 4; // "HHh,"
+    static constexpr char kPattern[] = "HLh,";
+    static constexpr std::array<char, 16> kStart{'\r', '\n', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 'd', 'b', ' '};
+    static constexpr std::size_t kStartLength = 12;
+    static constexpr std::size_t kLineLength = kStartLength + kValuesPerLine * kWidth - 1;
+    static constexpr bool kEndsWithComma = false; // no db line ends with a comma
+    static constexpr ValueTable kTable = MakeTable(false);
+};
+
+template <typename Lines> char* PortableLines(const std::uint8_t* values, std::size_t lines, char* out) {
+    for (std::size_t line = 0; line < lines; ++line, values += kValuesPerLine, out += Lines::kLineLength) {
+        std::memcpy(out, Lines::kStart.data(), 16);
+        char* p = out + Lines::kStartLength;
+        for (std::size_t i = 0; i < kValuesPerLine; ++i) {
+            std::memcpy(p + i * Lines::kWidth, Lines::kTable[values[i]].data(), 8);
+        }
+    }
+    return out;
+}
+
+#ifdef DOTFORGE_SSSE3_LINES
+// The values of a line take kWidth vectors of sixteen bytes. Each of their bytes is either fixed text or one
+// of the line's 32 hex digits, which lie in two vectors: the digit pairs of values 0 to 7 and those of values
+// 8 to 15. A byte shuffle picks the digits from one of them; only the vector that straddles values 7 and 8
+// needs both. The shuffle masks are worked out here from one value's pattern.
+template <typename Lines> struct Shuffles {
+    static_assert(sizeof Lines::kPattern == Lines::kWidth + 1, "one pattern character per byte of a value");
+    static constexpr std::size_t kBytes = kValuesPerLine * Lines::kWidth;
+    static constexpr std::size_t kVectors = kBytes / 16;  // as many as a value has bytes
+    alignas(16) std::array<std::int8_t, kBytes> first{};  // where in the first digit pairs; -128: not there
+    alignas(16) std::array<std::int8_t, kBytes> second{}; // the same in the second
+    alignas(16) std::array<char, kBytes> fixed{};
+    std::array<bool, kVectors> usesFirst{}, usesSecond{};
+    constexpr Shuffles() {
+        for (std::size_t at = 0; at < kBytes; ++at) {
+            const std::size_t value = at / Lines::kWidth;
+            const char c = Lines::kPattern[at % Lines::kWidth];
+            first[at] = second[at] = -128;
+            if (c == 'H' || c == 'L') {
+                const auto digit = static_cast<std::int8_t>(value % 8 * 2 + (c == 'L' ? 1 : 0));
+                (value < 8 ? first : second)[at] = digit;
+                (value < 8 ? usesFirst : usesSecond)[at / 16] = true;
+            } else {
+                fixed[at] = c;
+            }
+        }
+    }
+};
+
+template <typename T> __attribute__((target("ssse3"))) inline __m128i Load(const T* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+template <typename Lines, std::size_t... Vector>
+__attribute__((target("ssse3"))) char* Ssse3Lines(const std::uint8_t* values, std::size_t lines, char* out,
+                                                  std::index_sequence<Vector...>) {
+    static constexpr Shuffles<Lines> kShuffles;
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i digits =
+        _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+    const __m128i start = Load(Lines::kStart.data());
+    for (std::size_t line = 0; line < lines; ++line, values += kValuesPerLine, out += Lines::kLineLength) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), start);
+        const __m128i data = Load(values);
+        const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(data, 4), nibble));
+        const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(data, nibble));
+        const __m128i first = _mm_unpacklo_epi8(high, low);
+        const __m128i second = _mm_unpackhi_epi8(high, low);
+        char* p = out + Lines::kStartLength;
+        const auto put = [&](std::size_t at, bool usesFirst, bool usesSecond) __attribute__((target("ssse3"))) {
+            __m128i bytes = Load(kShuffles.fixed.data() + at);
+            if (usesFirst) {
+                bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(first, Load(kShuffles.first.data() + at)));
+            }
+            if (usesSecond) {
+                bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(second, Load(kShuffles.second.data() + at)));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at), bytes);
+        };
+        (put(Vector * 16, kShuffles.usesFirst[Vector], kShuffles.usesSecond[Vector]), ...);
+    }
+    return out;
+}
+
+template <typename Lines>
+__attribute__((target("ssse3"))) char* Ssse3Lines(const std::uint8_t* values, std::size_t lines, char* out) {
+    return Ssse3Lines<Lines>(values, lines, out, std::make_index_sequence<Lines::kWidth>());
+}
+#endif
+
+// Room for the longest listing, the C array of 64000 values (356054 bytes), and the formatters' slack, so that
+// every listing leaves in a single write: each write to a file costs the system as much as formatting thousands
+// of values. Pages of the block that a smaller listing never reaches stay untouched.
+constexpr std::size_t kChunkSize = 360 * 1024;
+constexpr std::size_t kLinesPerBatch = 1024;
+constexpr std::size_t kSlack = 16;
+
+// Formats into a block and hands the stream whole blocks. Each thread has a block of its own, made the first
+// time it writes a listing and kept until it ends, so writers on several threads never meet and nothing is
+// allocated per picture. A writer that runs while the thread's block is in use (a stream whose Write writes a
+// listing of its own) gets a fresh block for itself.
+class Chunk {
+public:
+    explicit Chunk(OutputStream& stream) : stream_(stream) {
+        thread_local std::unique_ptr<char[]> block;
+        thread_local bool busy = false;
+        if (busy) {
+            own_.reset(new char[kChunkSize]);
+            buffer_ = own_.get();
+            return;
+        }
+        if (!block) {
+            block.reset(new char[kChunkSize]);
+        }
+        buffer_ = block.get();
+        busy_ = &busy;
+        busy = true;
+    }
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
+    ~Chunk() {
+        if (busy_ != nullptr) {
+            *busy_ = false;
+        }
+    }
+    char* Reserve(std::size_t length) {
+        if (used_ + length > kChunkSize) {
+            Flush();
+        }
+        return buffer_ + used_;
+    }
+    void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
+    void Append(const char* text, std::size_t length) {
+        std::memcpy(Reserve(length), text, length);
+        used_ += length;
+    }
+    void DropLast() { --used_; }
+    void Flush() {
+        stream_.Write({reinterpret_cast<const std::uint8_t*>(buffer_), used_});
+        used_ = 0;
+    }
+
+private:
+    OutputStream& stream_;
+    std::size_t used_ = 0;
+    char* buffer_ = nullptr;
+    bool* busy_ = nullptr;        // the thread's flag while its block is ours
+    std::unique_ptr<char[]> own_; // a nested writer's block
+};
+
+template <typename... Args> void AppendFormatted(Chunk& chunk, const char* format, Args... args) {
+    char line[128];
+    const int length = std::snprintf(line, sizeof line, format, args...);
+    chunk.Append(line, static_cast<std::size_t>(length));
+}
+
+// The data lines of either listing: the full ones in batches through the formatter, a shorter last one value
+// by value from the table. The very last value never has a comma.
+template <typename Lines> void AppendLines(Chunk& chunk, std::span<const std::uint8_t> bytes, LinesFormatter fullLines) {
+    static_assert(kLinesPerBatch * Lines::kLineLength + kSlack <= kChunkSize, "a batch fits one block");
+    const std::size_t count = bytes.size();
+    const std::uint8_t* data = bytes.data();
+    const std::size_t full = count / kValuesPerLine;
+    for (std::size_t done = 0; done < full;) {
+        const std::size_t batch = std::min(full - done, kLinesPerBatch);
+        char* p = chunk.Reserve(batch * Lines::kLineLength + kSlack);
+        chunk.Commit(fullLines(data + done * kValuesPerLine, batch, p));
+        done += batch;
+    }
+    const std::size_t rest = count % kValuesPerLine;
+    if (rest == 0) {
+        if (count > 0 && Lines::kEndsWithComma) {
+            chunk.DropLast();
+        }
+        return;
+    }
+    char* p = chunk.Reserve(Lines::kStartLength + kValuesPerLine * Lines::kWidth + kSlack);
+    std::memcpy(p, Lines::kStart.data(), Lines::kStartLength);
+    p += Lines::kStartLength;
+    for (std::size_t i = count - rest; i < count; ++i) {
+        std::memcpy(p, Lines::kTable[data[i]].data(), 8);
+        p += Lines::kWidth;
+    }
+    chunk.Commit(p - 1);
+}
+
+const LinesFormatters& Chosen() {
+    static const LinesFormatters& chosen = UsableLinesFormatters().back();
+    return chosen;
+}
+
+} // namespace
+
+std::span<const LinesFormatters> UsableLinesFormatters() {
+    static const LinesFormatters portable{"portable", PortableLines<CArrayLines>, PortableLines<AsmLines>};
+#ifdef DOTFORGE_SSSE3_LINES
+    static const LinesFormatters both[] = {portable, {"ssse3", Ssse3Lines<CArrayLines>, Ssse3Lines<AsmLines>}};
+    if (__builtin_cpu_supports("ssse3")) {
+        return both;
+    }
+#endif
+    return {&portable, 1};
+}
+
+bool IsListingName(std::string_view name) {
+    // The keywords of C up to C23, which no array may be named, and what GNU C (gcc and clang in their default
+    // -std=gnu17 and in gnu2x) takes for one: asm, and linux and unix (i386 on 32-bit x86), which they predefine as
+    // macros. Every other name they refuse is one reserved for the compiler, "__x" or "_X", refused as a whole:
+    // those are where each compiler, target and version adds its own (__attribute__, _Float16, __int128, _Accum),
+    // and the C standard reserves them all for that.
+    static constexpr std::string_view kKeywords[] = {
+        "alignas", "alignof", "auto", "bool", "break", "case", "char", "const", "constexpr", "continue", "default",
+        "do", "double", "else", "enum", "extern", "false", "float", "for", "goto", "if", "inline", "int", "long",
+        "nullptr", "register", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert",
+        "struct", "switch", "thread_local", "true", "typedef", "typeof", "typeof_unqual", "union", "unsigned",
+        "void", "volatile", "while", "asm", "i386", "linux", "unix"};
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto letter = [&](char c) { return upper(c) || (c >= 'a' && c <= 'z') || c == '_'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.empty() || name.size() > 63 || !letter(name.front()) ||
+        !std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || digit(c); })) {
+        return false;
+    }
+    if (name.size() > 1 && name[0] == '_' && (name[1] == '_' || upper(name[1]))) {
+        return false;
+    }
+    return std::find(std::begin(kKeywords), std::end(kKeywords), name) == std::end(kKeywords);
+}
+
+void WriteBinary(const ModuleView& data, OutputStream& stream, std::string_view) {
+    if (!data.bytes.empty()) {
+        stream.Write(data.bytes);
+    }
+}
+
+// The names are held to IsListingName by whoever takes them from a user; a longer one would not fit the header's
+// line, so it is cut there rather than overrun it.
+constexpr int kLongestName = 63;
+
+void WriteCArray(const ModuleView& data, OutputStream& stream, std::string_view name) {
+    Chunk chunk(stream);
+    AppendFormatted(chunk, "const unsigned char %.*s[%d]={ /* %d x %d */ \r\n",
+                    static_cast<int>(std::min<std::size_t>(name.size(), kLongestName)), name.data(), data.Size(),
+                    data.width, data.height);
+    AppendLines<CArrayLines>(chunk, data.bytes, Chosen().cArray);
+    chunk.Append("};  ", 4);
+    chunk.Flush();
+}
+
+void WriteAsmListing(const ModuleView& data, OutputStream& stream, std::string_view name) {
+    Chunk chunk(stream);
+    AppendFormatted(chunk, "%.*s    ; %d x %d (size: %d) \r\n",
+                    static_cast<int>(std::min<std::size_t>(name.size(), kLongestName)), name.data(), data.width,
+                    data.height, data.Size());
+    AppendLines<AsmLines>(chunk, data.bytes, Chosen().asmListing);
+    chunk.Flush();
+}
+
+} // namespace dotforge

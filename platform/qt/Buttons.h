@@ -1,0 +1,23 @@
+// The bitmap button: a push button with a glyph beside its caption.
+#pragma once
+
+#include "StdCtrls.h"
+
+#include <QImage>
+
+namespace platform {
+
+class TBitBtn : public TButton {
+    Q_OBJECT
+public:
+    TBitBtn(QWidget* parent, const QString& caption);
+
+    // A bitmap that holds numGlyphs glyphs of equal width side by side: the first for the normal and pressed
+    // look, the second for the disabled look. Pixels of the colour of its lower-left pixel are transparent.
+    void SetGlyph(const QImage& bitmap, int numGlyphs);
+};
+
+// One glyph cut out of a glyph bitmap, with the transparent colour made transparent.
+QImage GlyphImage(const QImage& bitmap, int numGlyphs, int index);
+
+} // namespace platform

@@ -1,0 +1,89 @@
+// Unit Preview: what the module will show, beside the main window. It follows the main window's source and
+// module selection, draws the module's data as `dotforge-cli preview` draws it, and saves that picture as PNG.
+// It never writes the target and never changes the file names or the main window's selections.
+#pragma once
+
+#include "core/kinds.h"
+#include "core/inspect/preview.h"
+
+#include "Buttons.h"
+#include "Dialogs.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+// The area the module's picture is drawn in: at the largest whole scale that fits it, in the screen's own
+// pixels, centred; or one line of text when there is nothing to draw.
+class TPreviewPanel : public QWidget {
+public:
+    explicit TPreviewPanel(QWidget* parent);
+
+    // Draws the subject with the look and grid, or the message when there is no subject.
+    void Show(const dotforge::PreviewSubject* subject, dotforge::Module module, dotforge::Look look, bool grid);
+    void ShowMessage(const QString& message);
+
+    // What is drawn: the module's picture (null when a message is shown), its scale, and the message.
+    const QImage& Picture() const { return picture_; }
+    int Scale() const { return scale_; }
+    QString Message() const { return message_; }
+    // The picture as the core drew it, 3 bytes a pixel; empty when a message is shown.
+    const dotforge::RgbImage& Rendered() const { return rendered_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Render();
+
+    const dotforge::PreviewSubject* subject_ = nullptr;
+    dotforge::PreviewOptions options_;
+    QString message_;
+    dotforge::RgbImage rendered_;
+    QImage picture_;
+    int scale_ = 0;
+};
+
+class TPreview_Form : public platform::TForm {
+public:
+    explicit TPreview_Form(QWidget* Owner = nullptr);
+
+    platform::TStaticText* Look_ST = nullptr;
+    platform::TComboBox* Look_CB = nullptr;
+    platform::TCheckBox* Grid_CB = nullptr;
+    platform::TButton* Save_B = nullptr;
+    TPreviewPanel* Panel = nullptr;
+    platform::TSaveDialog* Preview_SD = nullptr;
+
+    // The source (empty when none is chosen yet) and the module to show. Read at once while the window is
+    // shown, otherwise when it is shown next.
+    void Follow(const std::string& source, dotforge::Module module);
+    // Brings the window up beside the main window the first time, where the user left it after that.
+    void ShowBeside(const QWidget& main);
+
+    void LookChange(QObject* Sender);
+    void Grid_CBClick(QObject* Sender);
+    void Save_BClick(QObject* Sender);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Load();
+    void Redraw();
+    dotforge::Look ChosenLook() const;
+
+    std::string source_;
+    dotforge::Module module_ = dotforge::Module::Colour;
+    bool stale_ = true;
+    bool placed_ = false;
+    std::optional<dotforge::PreviewSubject> subject_;
+};
+
+extern TPreview_Form* Preview_Form;
