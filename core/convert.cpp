@@ -14,7 +14,8 @@ ConvertReport LayOutAndDeliver(const Picture& picture, bool ownIndices, Module m
     ConvertReport report;
     report.everyPixelLit =
         ownIndices && module == Module::Mono && !picture.indices.empty() && !HasUnlitIndex(picture);
-    report.outcome = Deliver(LayOut(picture, module, work.data), format, target, name);
+    report.laidOut = LayOut(picture, module, work.data);
+    report.outcome = Deliver(report.laidOut, format, target, name);
     return report;
 }
 
@@ -41,7 +42,8 @@ ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Fo
                                 const ColourRequest& request, Target& target, Workspace work, std::string_view name) {
     const Prepared prepared = PreparePictureFile(sourcePath, module, request, work.pixels);
     if (!prepared.Accepted()) {
-        ConvertReport report{*prepared.refusal};
+        ConvertReport report;
+        report.outcome = *prepared.refusal;
         report.byColourWouldRead = prepared.byColourWouldRead;
         return report;
     }

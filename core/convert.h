@@ -45,6 +45,8 @@ struct ConvertReport {
     bool everyPixelLit = false;
     // Refused as not 8-bit, but conversion by colour reads the source.
     bool byColourWouldRead = false;
+    // The data laid out, in the workspace's data store, and the picture's size; empty when nothing was laid out.
+    ModuleView laidOut;
 };
 
 // Convert on the picture at `sourcePath`, with the report.

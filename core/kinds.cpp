@@ -11,8 +11,8 @@ namespace dotforge {
 namespace {
 
 constexpr std::array kModules{
-    ModuleRow{Module::Colour, "color", "KORVEL-A (256Color)", "one palette index per pixel", CopyIndices},
-    ModuleRow{Module::Mono, "mono", "KORVEL-B (Mono)", "pages of 8 rows", PackMonoPages},
+    ModuleRow{Module::Colour, "color", "KORVEL-A (256Color)", "one palette index per pixel", CopyIndices, CopiedSize},
+    ModuleRow{Module::Mono, "mono", "KORVEL-B (Mono)", "pages of 8 rows", PackMonoPages, PackedSize},
 };
 
 constexpr std::array kFormats{
@@ -42,6 +42,14 @@ const ModuleRow& RowOf(Module module) {
 
 const FormatRow& RowOf(Format format) {
     return *Lookup<&FormatRow::format>(Formats(), format);
+}
+
+ModuleView LayOut(const Picture& picture, Module module, PictureStore into) {
+    return RowOf(module).layOut(picture, into);
+}
+
+std::size_t LaidOutSize(Module module, std::int32_t width, std::int32_t height) {
+    return RowOf(module).laidOutSize(width, height);
 }
 
 std::optional<Module> ModuleNamed(std::string_view cliName) {

@@ -6,6 +6,7 @@
 #include "core/io/output_stream.h"
 #include "core/picture.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +23,7 @@ struct ModuleRow {
     std::string_view item;    // the window's combo-box item, at the row's position
     std::string_view help;    // the CLI's help for the value
     ModuleView (*layOut)(const Picture& picture, PictureStore into);
+    std::size_t (*laidOutSize)(std::int32_t width, std::int32_t height); // what layOut makes of such a picture
 };
 
 struct FormatRow {
@@ -41,6 +43,13 @@ const FormatRow& RowOf(Format format);
 
 std::optional<Module> ModuleNamed(std::string_view cliName);
 std::optional<Format> FormatNamed(std::string_view cliName);
+
+// The layout of the module, as its row of the table names it.
+ModuleView LayOut(const Picture& picture, Module module, PictureStore into);
+
+// Bytes the module's layout of a width x height picture takes, as its row of the table says. Width and height
+// are never negative here.
+std::size_t LaidOutSize(Module module, std::int32_t width, std::int32_t height);
 
 // The two combo boxes' selection indices, taken the one way the window knows: module 0 is the 256-colour
 // module and every other index the monochrome one; format 0 is C, 2 is Binary and every other index Asm.

@@ -15,34 +15,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-using dotforge::testing::DecodePlainly;
-using dotforge::testing::PlainPicture;
-
-bool SameAsPlain(const std::vector<std::uint8_t>& file, const dotforge::Picture& p) {
-    static PlainPicture plain;
-    if (!DecodePlainly(file, plain) || plain.width != static_cast<png_uint_32>(p.width) ||
-        plain.height != static_cast<png_uint_32>(p.height) ||
-        !std::equal(p.indices.begin(), p.indices.end(), plain.indices.begin())) {
-        return false;
-    }
-    if (plain.colourType != PNG_COLOR_TYPE_PALETTE) {
-        return true;
-    }
-    if (p.colours.count != static_cast<std::size_t>(plain.paletteSize)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < p.colours.count; ++i) {
-        const png_color& c = plain.palette[i];
-        if (p.colours.entries[i] != dotforge::Rgb{c.red, c.green, c.blue}) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
+using dotforge::testing::SameAsPlain;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The signature is given, so that every input reaches libpng.

@@ -4,6 +4,7 @@
 #include "core/convert.h"
 #include "core/errors.h"
 #include "core/read/intake.h"
+#include "core/read/readers.h"
 #include "core/read/png.h"
 #include "core/kinds.h"
 #include "core/io/targets.h"
@@ -335,12 +336,12 @@ TEST_P(OversizedFiles, AreRefusedForSizeFromTheirHeadersAlone) {
     EXPECT_EQ(ReadFile(target), kOldTarget);
 
     // No pixel is read to find that out: the reader asks for the headers and nothing else, besides the first
-    // eight bytes that tell a PNG file from a BMP one.
+    // bytes that tell the file's kind.
     auto file = std::make_unique<FileSource>(source); // large: it holds its read window
     CountingSource counted(*file);
     Stores stores;
     EXPECT_EQ(LoadPicture(counted, stores.Pixels()).refusal, Outcome::TooLarge);
-    EXPECT_LE(counted.requested, kPngSignature.size() + 14u + 40u + 4u);
+    EXPECT_LE(counted.requested, kPictureKindBytes + 14u + 40u + 4u);
 }
 
 constexpr std::uint64_t kTable = 14 + 40 + 1024;

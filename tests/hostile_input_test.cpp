@@ -10,6 +10,7 @@
 #include "support/colour_invariants.h"
 #include "support/invariants.h"
 #include "support/named_inputs.h"
+#include "support/png_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,41 @@ TEST(IntakeCheck, FindsInventedOrMisplacedPixelsAndUnjustifiedEnds) {
         checks::IntakeOutcome broken = right;
         change(broken);
         EXPECT_NE(checks::CheckIntakeOutcome(onFile, broken), "") << name;
+    }
+}
+
+// A PNG is held to libpng's plain reading of it and to what its IHDR allows.
+TEST(IntakeCheck, HoldsAPngToItsHeaderAndToLibpng) {
+    using End = checks::IntakeOutcome::End;
+    PngLayout layout;
+    layout.width = 5;
+    layout.height = 3;
+    const std::vector<std::uint8_t> file = MakePng(layout);
+    SpanSource source(file);
+    const checks::IntakeOutcome right = checks::RunIntake(source);
+    ASSERT_EQ(right.end, End::Accepted);
+    ASSERT_EQ(checks::CheckIntakeOutcome(file, right), "");
+
+    const struct {
+        const char* name;
+        std::function<void(checks::IntakeOutcome&)> change;
+    } faults[] = {
+        {"an index not the file's", [](checks::IntakeOutcome& o) { o.pixels[4] ^= 1; }},
+        {"a leftover past the picture", [](checks::IntakeOutcome& o) { o.pixels[15] = 7; }},
+        {"a colour not the file's", [](checks::IntakeOutcome& o) { o.colours[1].green ^= 1; }},
+        {"refused as not 8-bit, though it is",
+         [](checks::IntakeOutcome& o) {
+             o.end = End::Refused;
+             o.refusal = Outcome::NotEightBit;
+             o.pixels.assign(kBufferSize, checks::kUntouched);
+             o.indicesAt = -1;
+             o.indicesSize = 0;
+         }},
+    };
+    for (const auto& [name, change] : faults) {
+        checks::IntakeOutcome broken = right;
+        change(broken);
+        EXPECT_NE(checks::CheckIntakeOutcome(file, broken), "") << name;
     }
 }
 

@@ -1,10 +1,15 @@
 #include "core/kinds.h"
+#include "core/prepare/colour_image.h"
+#include "core/read/readers.h"
+#include "support/bmp_writer.h"
+#include "support/png_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -108,6 +113,79 @@ TEST(KindTables, ItemsInTheWindowsOrder) {
     }
     EXPECT_EQ(modules, (std::vector<std::string_view>{"KORVEL-A (256Color)", "KORVEL-B (Mono)"}));
     EXPECT_EQ(formats, (std::vector<std::string_view>{"C", "Asm", "Binary"}));
+}
+
+// ---- The table of the kinds of file read: each told from its first bytes, whatever its name.
+
+std::vector<std::uint8_t> Text(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+struct KindCase {
+    const char* name;
+    std::vector<std::uint8_t> start;
+    std::optional<FileKind> kind; // empty: none
+};
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Kinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(Kinds, AreToldByTheFirstBytes) {
+    const ReaderRow* row = KindOf(GetParam().start);
+    ASSERT_EQ(row != nullptr, GetParam().kind.has_value());
+    if (row != nullptr) {
+        EXPECT_EQ(row->kind, *GetParam().kind);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Kinds,
+    ::testing::Values(KindCase{"Bmp", MakeBmpFromRows({{1, 2}}), FileKind::Bmp},
+                      KindCase{"Png", MakePng(PngLayout{}), FileKind::Png},
+                      KindCase{"GimpPalette", Text("GIMP Palette\nName: x\n0 0 0\n"), FileKind::GimpPalette},
+                      KindCase{"GimpPaletteWithAMarkAndBlanks", Text("\xEF\xBB\xBF  GIMP Palette \r\n"),
+                               FileKind::GimpPalette},
+                      KindCase{"JascPalette", Text("JASC-PAL\r\n0100\r\n1\r\n0 0 0\r\n"), FileKind::JascPalette},
+                      KindCase{"Jpeg", Text(std::string_view("\xFF\xD8\xFF\xE0\0\x10JFIF", 10)), FileKind::Jpeg},
+                      KindCase{"Gif", Text("GIF89a\x01\x00"), FileKind::Gif},
+                      KindCase{"WebP", Text(std::string_view("RIFF\x10\0\0\0WEBPVP8 ", 16)), FileKind::WebP},
+                      KindCase{"RiffButNoWebP", Text(std::string_view("RIFF\x10\0\0\0WAVEfmt ", 16)), std::nullopt},
+                      KindCase{"TiffLittleEndian", Text(std::string_view("II*\0\x08\0\0\0", 8)), FileKind::Tiff},
+                      KindCase{"TiffBigEndian", Text(std::string_view("MM\0*\0\0\0\x08", 8)), FileKind::Tiff},
+                      KindCase{"Text", Text("hello"), std::nullopt},
+                      KindCase{"Empty", {}, std::nullopt},
+                      KindCase{"BmpCutToOneByte", Text("B"), std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every picture read at all is read both ways, every row has a name for the user and patterns for a file
+// dialog, and each kind has one row.
+TEST(Readers, RowsAreWhole) {
+    std::set<FileKind> kinds;
+    for (const ReaderRow& row : Readers()) {
+        EXPECT_TRUE(kinds.insert(row.kind).second) << row.name;
+        EXPECT_FALSE(row.name.empty());
+        ASSERT_FALSE(row.patterns.empty()) << row.name;
+        for (const std::string_view pattern : row.patterns) {
+            EXPECT_TRUE(pattern.starts_with("*.")) << pattern;
+        }
+        EXPECT_EQ(row.indexed != nullptr, row.colour != nullptr) << row.name;
+    }
+}
+
+// The palette reader goes by the table too: what no row reads as a palette is refused with the same words.
+TEST(Readers, PaletteReaderFollowsTheTable) {
+    for (const ReaderRow& row : Readers()) {
+        EXPECT_EQ(row.palette != nullptr, row.kind == FileKind::Bmp || row.kind == FileKind::Png ||
+                                              row.kind == FileKind::GimpPalette || row.kind == FileKind::JascPalette)
+            << row.name;
+    }
+    const PaletteRead jpeg = ReadPalette(Text("\xFF\xD8\xFF\xE0"));
+    EXPECT_FALSE(jpeg.palette.has_value());
+    EXPECT_EQ(jpeg.error, "not a palette: expected a GIMP palette, a JASC palette, or a BMP or PNG picture with a "
+                          "colour table");
+    EXPECT_EQ(ReadPalette({}).error, "the palette file is empty");
 }
 
 } // namespace

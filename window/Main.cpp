@@ -5,8 +5,9 @@
 #include "Pipeline.h"
 #include "Preview.h"
 
-#include "core/kinds.h"
 #include "core/io/split_path.h"
+#include "core/kinds.h"
+#include "core/read/readers.h"
 
 #include "Graphics.h"
 #include "WinApi.h"
@@ -46,6 +47,19 @@ template <typename Rows> QStringList Items(const Rows& rows) {
         items << FromUtf8(row.item);
     }
     return items;
+}
+
+// The names of the pictures the intake reads, from the core's table of kinds: what a drop may bring.
+QStringList PicturePatterns() {
+    QStringList patterns;
+    for (const dotforge::ReaderRow& row : dotforge::Readers()) {
+        if (row.indexed != nullptr) {
+            for (const std::string_view pattern : row.patterns) {
+                patterns << FromUtf8(pattern);
+            }
+        }
+    }
+    return patterns;
 }
 
 // Paths are kept in the file system's encoding, exactly as the dialogs hand them over, and only decoded
@@ -183,7 +197,7 @@ TMain_Form::TMain_Form(QWidget* Owner) : TForm(Owner) {
     Connect(Preview, &QAction::triggered, this, &TMain_Form::PreviewClick);
     Connect(Module_CB, &QComboBox::currentIndexChanged, this, &TMain_Form::Module_CBChange);
 
-    AcceptFileDrops({QStringLiteral("*.bmp"), QStringLiteral("*.png")});
+    AcceptFileDrops(PicturePatterns());
     connect(this, &TForm::FileDropped, this,
             [this](const QString& path) { Application->Guard([&] { FormFileDrop(this, path); }); });
 }
@@ -228,7 +242,12 @@ void TMain_Form::OutputClick(QObject* /*Sender*/) {
 void TMain_Form::Convert_BBClick(QObject* /*Sender*/) {
     // The selection indices are taken for a module and a format here, once; -1 has its meaning too.
     const dotforge::Selection chosen = dotforge::SelectionFromIndices(Module_CB->ItemIndex(), Output_CB->ItemIndex());
-    Present(dotforge::ConvertCommand(chosen.module, chosen.format));
+    const dotforge::ConvertReport report = dotforge::ConvertCommand(chosen.module, chosen.format);
+    // What the conversion noticed goes to the preview, when it is open; the boxes stay the command's own.
+    if (Preview_Form) {
+        Preview_Form->Tell(report);
+    }
+    Present(report.outcome);
 }
 
 void TMain_Form::PreviewClick(QObject* /*Sender*/) {

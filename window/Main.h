@@ -1,5 +1,6 @@
 // Unit Main: the main window. The user picks the source picture and the target file, the module kind and
-// the output format, and starts the conversion. The two file names live in the core's program-wide state.
+// the output format, and starts the conversion. The two file names live in the window's program-wide values
+// (Pipeline.h), which the convert command hands to the core.
 #pragma once
 
 #include "Buttons.h"

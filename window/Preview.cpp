@@ -46,6 +46,10 @@ QString FromUtf8(std::string_view text) {
 const QString kNoSourceHint = QStringLiteral("尚未選擇來源圖檔：請在主視窗選擇，或把圖檔拖進主視窗。");
 const QString kNoPixels = QStringLiteral("圖形沒有任何像素，沒有東西可以預覽。");
 const QString kOverSource = QStringLiteral("預覽不會寫到來源圖檔上，請換一個檔名。");
+const QString kEveryPixelLit = QStringLiteral("注意：沒有任何像素的索引是 255，單色模組會點亮每一個像素。"
+                                              "請把背景設為索引 255。");
+const QString kByColour = QStringLiteral("這是全彩圖檔：可用 dotforge-cli 依顏色轉換"
+                                         "（單色模組用 --threshold 或 --dither，256 色模組用 --palette）。");
 
 } // namespace
 
@@ -142,6 +146,11 @@ TPreview_Form::TPreview_Form(QWidget* Owner) : TForm(Owner) {
 
     Panel = new TPreviewPanel(client);
 
+    Notice_ST = new TStaticText(client);
+    Notice_ST->setFont(font13);
+    Notice_ST->setWordWrap(true);
+    Notice_ST->hide();
+
     Preview_SD = new TSaveDialog(this);
     Preview_SD->Filter = QStringLiteral("PNG[*.png]|*.png|Any File[*.*]|*.*");
 
@@ -156,6 +165,7 @@ TPreview_Form::TPreview_Form(QWidget* Owner) : TForm(Owner) {
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addLayout(controls);
     layout->addWidget(Panel, 1);
+    layout->addWidget(Notice_ST);
 
     SetClientSize(360, 300);
     Save_B->setEnabled(false);
@@ -164,6 +174,12 @@ TPreview_Form::TPreview_Form(QWidget* Owner) : TForm(Owner) {
     Connect(Grid_CB, &QCheckBox::toggled, this, &TPreview_Form::Grid_CBClick);
     Connect(Save_B, &QPushButton::clicked, this, &TPreview_Form::Save_BClick);
     Panel->ShowMessage(kNoSourceHint);
+}
+
+void TPreview_Form::Tell(const dotforge::ConvertReport& report) {
+    const QString notice = report.everyPixelLit ? kEveryPixelLit : report.byColourWouldRead ? kByColour : QString();
+    Notice_ST->SetCaption(notice);
+    Notice_ST->setVisible(!notice.isEmpty());
 }
 
 void TPreview_Form::Follow(const std::string& source, dotforge::Module module) {
@@ -179,21 +195,44 @@ void TPreview_Form::Follow(const std::string& source, dotforge::Module module) {
     }
 }
 
+QPoint PreviewPlacement(const QRect& main, QSize size, const QRect& area) {
+    constexpr int kGap = 8;
+    struct Side {
+        QPoint at;  // the window's top-left corner there
+        int room;   // the room there, along the way out from the main window
+        int needed; // what the window takes of it
+    };
+    // Right and left keep the main window's top; below and above its left edge.
+    const Side sides[] = {
+        {{main.right() + 1 + kGap, main.top()}, area.right() - main.right() - kGap, size.width()},
+        {{main.left() - kGap - size.width(), main.top()}, main.left() - area.left() - kGap, size.width()},
+        {{main.left(), main.bottom() + 1 + kGap}, area.bottom() - main.bottom() - kGap, size.height()},
+        {{main.left(), main.top() - kGap - size.height()}, main.top() - area.top() - kGap, size.height()},
+    };
+    const Side* chosen = nullptr;
+    for (const Side& side : sides) {
+        if (side.room >= side.needed) {
+            chosen = &side;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        chosen = std::max_element(std::begin(sides), std::end(sides),
+                                  [](const Side& a, const Side& b) { return a.room < b.room; });
+    }
+    // On the screen in any case; along the side, moved only as far as the screen asks.
+    return {std::clamp(chosen->at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())),
+            std::clamp(chosen->at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()))};
+}
+
 namespace {
 
-// To the right of the main window, else to its left, and on the screen in any case.
+// Beside the main window on the screen it stands on.
 QPoint BesidePosition(const QWidget& main, QSize size) {
+    const QScreen* screen = main.screen();
     const QRect outer = main.frameGeometry();
-    QPoint at(outer.right() + 9, outer.top());
-    if (const QScreen* screen = main.screen()) {
-        const QRect area = screen->availableGeometry();
-        if (at.x() + size.width() > area.right() + 1) {
-            at.setX(outer.left() - 8 - size.width());
-        }
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
-    }
-    return at;
+    return screen ? PreviewPlacement(outer, size, screen->availableGeometry())
+                  : QPoint(outer.right() + 9, outer.top());
 }
 
 } // namespace

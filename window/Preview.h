@@ -3,6 +3,7 @@
 // It never writes the target and never changes the file names or the main window's selections.
 #pragma once
 
+#include "core/convert.h"
 #include "core/kinds.h"
 #include "core/inspect/preview.h"
 
@@ -58,6 +59,8 @@ public:
     platform::TCheckBox* Grid_CB = nullptr;
     platform::TButton* Save_B = nullptr;
     TPreviewPanel* Panel = nullptr;
+    // What the last conversion noticed about the picture; empty when nothing.
+    platform::TStaticText* Notice_ST = nullptr;
     platform::TSaveDialog* Preview_SD = nullptr;
 
     // The source (empty when none is chosen yet) and the module to show. Read at once while the window is
@@ -65,6 +68,9 @@ public:
     void Follow(const std::string& source, dotforge::Module module);
     // Brings the window up beside the main window the first time, where the user left it after that.
     void ShowBeside(const QWidget& main);
+    // Says what the main window's conversion noticed (a picture every pixel of which the monochrome module
+    // lights; a picture in colour that conversion by colour would take), or nothing.
+    void Tell(const dotforge::ConvertReport& report);
 
     void LookChange(QObject* Sender);
     void Grid_CBClick(QObject* Sender);
@@ -87,3 +93,8 @@ private:
 };
 
 extern TPreview_Form* Preview_Form;
+
+// Where the preview's window of `size` goes beside the main window's frame `main` on a screen's `area`: the first
+// side where it fits without covering the main window (right, left, below, above), else the side with the most
+// room; on the screen in any case.
+QPoint PreviewPlacement(const QRect& main, QSize size, const QRect& area);

@@ -1,6 +1,8 @@
 #include "core/prepare/colour_image.h"
 
 #include "core/read/bmp.h"
+#include "core/read/forms.h"
+#include "core/read/readers.h"
 #include "core/errors.h"
 #include "core/read/png.h"
 #include "core/read/png_read.h"
@@ -250,6 +252,8 @@ void DecodeRuns(ByteSource& source, const BmpColourHeaders& bmp, const Palette& 
     }
 }
 
+} // namespace
+
 ColourLoadResult LoadColourBmp(ByteSource& source) {
     const BmpColourHeaders bmp = ReadBmpColourHeaders(source);
     if (bmp.coding == BmpCoding::Other) {
@@ -285,6 +289,8 @@ ColourLoadResult LoadColourBmp(ByteSource& source) {
 }
 
 // ---- PNG
+
+namespace {
 
 struct PngColour {
     ColourImage image;
@@ -332,6 +338,8 @@ void DecodeColour(png_structp png, png_infop info, void* context) {
                        static_cast<std::size_t>(width) * sizeof(Rgba));
 }
 
+} // namespace
+
 ColourLoadResult LoadColourPng(ByteSource& source) {
     PngColour decoded;
     PngRead(source).Run(DecodeColour, &decoded);
@@ -343,14 +351,10 @@ ColourLoadResult LoadColourPng(ByteSource& source) {
     return result;
 }
 
-} // namespace
-
 ColourLoadResult LoadColourImage(ByteSource& source) {
     // By the first bytes, as LoadPicture tells them apart.
-    if (StartsWithPngSignature(source)) {
-        return LoadColourPng(source);
-    }
-    return LoadColourBmp(source);
+    const ReaderRow* kind = KindOf(source);
+    return (kind != nullptr && kind->colour != nullptr ? kind->colour : LoadColourBmp)(source);
 }
 
 std::optional<ColourForm> ReadColourForm(ByteSource& source) {

@@ -1,7 +1,8 @@
 #include "core/read/intake.h"
 
 #include "core/read/bmp.h"
-#include "core/read/png.h"
+#include "core/read/forms.h"
+#include "core/read/readers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,9 +30,11 @@ ColourTable ReadColourTable(ByteSource& source, const BmpPicture& bmp) {
 LoadResult LoadPicture(ByteSource& source, PictureStore pixels) {
     // By the first bytes, never the name: a PNG saved as .bmp is still read. Everything else goes to the BMP
     // reader, which says whether it is a bitmap at all.
-    if (StartsWithPngSignature(source)) {
-        return LoadPng(source, pixels);
-    }
+    const ReaderRow* kind = KindOf(source);
+    return (kind != nullptr && kind->indexed != nullptr ? kind->indexed : LoadBmp)(source, pixels);
+}
+
+LoadResult LoadBmp(ByteSource& source, PictureStore pixels) {
     const BmpPicture bmp = ReadBmpHeaders(source);
     LoadResult result;
     if (!bmp.eightBit) {

@@ -2,22 +2,11 @@
 #pragma once
 
 #include "core/io/byte_source.h"
-#include "core/outcome.h"
-#include "core/picture.h"
+#include "core/read/load_result.h"
 
-#include <optional>
 #include <string>
 
 namespace dotforge {
-
-struct LoadResult {
-    // NotEightBit or TooLarge when the picture was refused; empty when it was accepted.
-    std::optional<Outcome> refusal;
-    // Accepted: the picture, its indices in the store. Refused as too large: only its width and height.
-    Picture picture;
-
-    bool Accepted() const { return !refusal; }
-};
 
 // Reads the picture's indices into `pixels`, top row first, and fills every byte past them with 255. A refused
 // picture leaves `pixels` as it was. Loader failures leave as EReadError or EInvalidGraphic, `pixels` untouched.

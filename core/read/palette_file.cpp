@@ -1,8 +1,10 @@
 #include "core/prepare/colour_image.h"
 
 #include "core/errors.h"
+#include "core/read/forms.h"
 #include "core/read/png.h"
 #include "core/read/png_read.h"
+#include "core/read/readers.h"
 
 #include <algorithm>
 #include <string_view>
@@ -285,30 +287,64 @@ PaletteRead ReadPng(std::span<const std::uint8_t> bytes) {
     return Read(read.table);
 }
 
-} // namespace
 
-PaletteRead ReadPalette(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() >= kPngSignature.size() && std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin())) {
-        return ReadPng(bytes);
-    }
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-        return ReadBmp(bytes);
-    }
+// A UTF-8 byte order mark, as some editors write, is no part of the text.
+std::string_view PaletteText(std::span<const std::uint8_t> bytes) {
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (text.starts_with("\xEF\xBB\xBF")) { // a UTF-8 byte order mark, as some editors write
+    if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
-    Lines lines(text);
+    return text;
+}
+
+// The text's first line, blanks around it dropped: what names the kind of a text palette.
+std::string_view FirstLine(std::span<const std::uint8_t> bytes) {
+    Lines lines(PaletteText(bytes));
     std::string_view first;
-    if (!lines.Next(first)) {
+    return lines.Next(first) ? Trimmed(first) : std::string_view{};
+}
+
+// The lines after the first, for the reader of the kind it names.
+template <PaletteRead (*read)(Lines&)> PaletteRead AfterFirstLine(std::span<const std::uint8_t> bytes) {
+    Lines lines(PaletteText(bytes));
+    std::string_view first;
+    lines.Next(first);
+    return read(lines);
+}
+
+} // namespace
+
+bool IsGimpPalette(std::span<const std::uint8_t> start) {
+    return FirstLine(start) == "GIMP Palette";
+}
+
+bool IsJascPalette(std::span<const std::uint8_t> start) {
+    return FirstLine(start) == "JASC-PAL";
+}
+
+PaletteRead ReadGimpPalette(std::span<const std::uint8_t> bytes) {
+    return AfterFirstLine<ReadGimp>(bytes);
+}
+
+PaletteRead ReadJascPalette(std::span<const std::uint8_t> bytes) {
+    return AfterFirstLine<ReadJasc>(bytes);
+}
+
+PaletteRead ReadBmpPalette(std::span<const std::uint8_t> bytes) {
+    return ReadBmp(bytes);
+}
+
+PaletteRead ReadPngPalette(std::span<const std::uint8_t> bytes) {
+    return ReadPng(bytes);
+}
+
+PaletteRead ReadPalette(std::span<const std::uint8_t> bytes) {
+    // Told by the content, as pictures are, through the table of kinds.
+    if (const ReaderRow* kind = KindOf(bytes); kind != nullptr && kind->palette != nullptr) {
+        return kind->palette(bytes);
+    }
+    if (PaletteText(bytes).empty()) {
         return Failed("the palette file is empty");
-    }
-    first = Trimmed(first);
-    if (first == "GIMP Palette") {
-        return ReadGimp(lines);
-    }
-    if (first == "JASC-PAL") {
-        return ReadJasc(lines);
     }
     return Failed("not a palette: expected a GIMP palette, a JASC palette, or a BMP or PNG picture with a colour "
                   "table");

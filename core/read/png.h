@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/io/byte_source.h"
-#include "core/read/intake.h"
+#include "core/read/load_result.h"
 
 #include <array>
 #include <cstdint>

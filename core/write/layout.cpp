@@ -80,10 +80,6 @@ ModuleView PackMonoPages(const Picture& picture, PictureStore into) {
     return {picture.width, picture.height, {into.data(), size}};
 }
 
-ModuleView LayOut(const Picture& picture, Module module, PictureStore into) {
-    return RowOf(module).layOut(picture, into);
-}
-
 bool HasUnlitIndex(const Picture& picture) {
     return std::find(picture.indices.begin(), picture.indices.end(), std::uint8_t{255}) != picture.indices.end();
 }

@@ -20,6 +20,8 @@
 #include "core/io/output_stream.h"
 #include "core/picture.h"
 #include "core/io/split_path.h"
+#include "core/read/png.h"
+#include "support/plain_png.h"
 #include "support/reference.h"
 
 #ifdef _WIN32
@@ -178,9 +180,82 @@ inline IntakeOutcome RunIntake(ByteSource& source) {
     return o;
 }
 
+// The same for a file that begins with the PNG signature, which the intake reads as PNG: the header's IHDR
+// decides what may be accepted, and an accepted picture is the one libpng's plain reading gives.
+inline std::string CheckPngIntakeOutcome(std::span<const std::uint8_t> file, const IntakeOutcome& o) {
+    using End = IntakeOutcome::End;
+    const bool untouched = AllAre(o.pixels, kUntouched);
+    if (o.end == End::Failed) {
+        if (!untouched) {
+            return "a loader failure changed the store";
+        }
+        return o.failure == "Stream read error" || o.failure == "Bitmap image is not valid"
+                   ? ""
+                   : "unexpected loader failure '" + o.failure + "'";
+    }
+    // Refused or accepted, the file had a whole IHDR, the chunk after the signature (PNG, section 11.2.2).
+    const auto big32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(file[at]) << 24 | static_cast<std::uint32_t>(file[at + 1]) << 16 |
+               static_cast<std::uint32_t>(file[at + 2]) << 8 | file[at + 3];
+    };
+    if (file.size() < 8 + 25 || !std::equal(file.begin() + 12, file.begin() + 16, "IHDR")) {
+        return "a PNG without a whole IHDR was not failed";
+    }
+    const std::uint32_t width = big32(16);
+    const std::uint32_t height = big32(20);
+    const int depth = file[24];
+    const int colourType = file[25];
+    const bool indexed = colourType == 3 ? depth <= 8 : colourType == 0 && depth == 8;
+    if (o.end == End::Refused) {
+        if (!untouched || o.indicesSize != 0) {
+            return "a refusal changed the store or gave indices";
+        }
+        if (o.refusal == Outcome::NotEightBit) {
+            return indexed ? "a palette or 8-bit grey PNG refused as not 8-bit" : "";
+        }
+        if (o.refusal == Outcome::TooLarge) {
+            if (!indexed || (width <= static_cast<std::uint32_t>(kMaxWidth) &&
+                             height <= static_cast<std::uint32_t>(kMaxHeight))) {
+                return "refused as too large, yet it is no indexed PNG or it fits";
+            }
+            return static_cast<std::uint32_t>(o.width) == width && static_cast<std::uint32_t>(o.height) == height
+                       ? ""
+                       : "refused as too large with another size";
+        }
+        return "refused with an outcome that is no refusal";
+    }
+    if (!indexed) {
+        return "accepted a PNG that is neither a palette picture nor 8-bit grey";
+    }
+    const std::size_t area = static_cast<std::size_t>(o.width) * static_cast<std::size_t>(o.height);
+    if (o.indicesAt != 0 || o.indicesSize != area) {
+        return "the picture's indices are not the first width x height bytes of the store";
+    }
+    if (!std::all_of(o.pixels.begin() + static_cast<std::ptrdiff_t>(area), o.pixels.end(),
+                     [](std::uint8_t b) { return b == 255; })) {
+        return "the store past the picture is not all 255";
+    }
+    Picture picture;
+    picture.width = o.width;
+    picture.height = o.height;
+    picture.indices = std::span<const std::uint8_t>(o.pixels.data(), area);
+    picture.colours.count = o.colourCount;
+    std::copy(o.colours.begin(), o.colours.end(), picture.colours.entries.begin());
+    if (!SameAsPlain({file.begin(), file.end()}, picture)) {
+        return "the accepted PNG is not the picture libpng's plain reading gives";
+    }
+    if (colourType == 0 && (o.colourCount != 256 || o.colours[200] != Rgb{200, 200, 200})) {
+        return "an 8-bit grey picture without the grey ramp for its colours";
+    }
+    return {};
+}
+
 // Whether the outcome is one the file's headers allow, and the pixels and colours are the file's own.
 inline std::string CheckIntakeOutcome(std::span<const std::uint8_t> file, const IntakeOutcome& o) {
     using End = IntakeOutcome::End;
+    if (file.size() >= kPngSignature.size() && std::equal(kPngSignature.begin(), kPngSignature.end(), file.begin())) {
+        return CheckPngIntakeOutcome(file, o);
+    }
     const HeaderView v = ViewHeader(file);
     const bool untouched = AllAre(o.pixels, kUntouched);
     const std::int64_t rows = v.height < 0 ? -v.height : v.height;

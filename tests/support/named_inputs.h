@@ -8,6 +8,7 @@
 #include "core/io/output_stream.h"
 #include "core/picture.h"
 #include "support/bmp_writer.h"
+#include "support/png_writer.h"
 
 #include <cstdint>
 #include <limits>
@@ -165,6 +166,30 @@ inline std::vector<NamedInput> NamedPictures() {
     std::vector<std::uint8_t> fileSizeLie = whole;
     Put32(fileSizeLie, 2, 0xFFFFFFFF);
     inputs.push_back({"LieFileSize", std::move(fileSizeLie)});
+
+    // PNG, told by its signature: each palette depth and 8-bit grey as the intake takes them, interlaced, a
+    // picture in true colour and one too wide (refused), and files cut short in the header and in the data.
+    const auto png = [](int colourType, int depth, std::uint32_t width, std::uint32_t height, bool interlaced) {
+        PngLayout layout;
+        layout.colourType = colourType;
+        layout.bitDepth = depth;
+        layout.width = width;
+        layout.height = height;
+        layout.interlaced = interlaced;
+        return MakePng(layout);
+    };
+    for (const int depth : {1, 2, 4, 8}) {
+        inputs.push_back({"PngPalette" + std::to_string(depth), png(PNG_COLOR_TYPE_PALETTE, depth, 17, 9, false)});
+    }
+    inputs.push_back({"PngGrey8", png(PNG_COLOR_TYPE_GRAY, 8, 17, 9, false)});
+    inputs.push_back({"PngInterlaced", png(PNG_COLOR_TYPE_PALETTE, 8, 17, 9, true)});
+    inputs.push_back({"PngRgb", png(PNG_COLOR_TYPE_RGB, 8, 3, 2, false)});
+    inputs.push_back({"PngTooWide321x1", png(PNG_COLOR_TYPE_PALETTE, 8, 321, 1, false)});
+    const std::vector<std::uint8_t> wholePng = png(PNG_COLOR_TYPE_PALETTE, 8, 3, 2, false);
+    for (const std::size_t keep : {20, 60}) {
+        inputs.push_back({"PngCutAfter" + std::to_string(keep),
+                          std::vector<std::uint8_t>(wholePng.begin(), wholePng.begin() + static_cast<std::ptrdiff_t>(keep))});
+    }
 
     // Not pictures at all.
     inputs.push_back({"TextFile", named::Text("hello, world.\n\n")});

@@ -80,4 +80,28 @@ inline bool DecodePlainly(const std::vector<std::uint8_t>& file, PlainPicture& o
     return true;
 }
 
+// Whether the picture is the one libpng's plain reading gives for the file: its size, its indices, and for a
+// palette picture its colours.
+inline bool SameAsPlain(const std::vector<std::uint8_t>& file, const Picture& p) {
+    static PlainPicture plain;
+    if (!DecodePlainly(file, plain) || plain.width != static_cast<png_uint_32>(p.width) ||
+        plain.height != static_cast<png_uint_32>(p.height) ||
+        !std::equal(p.indices.begin(), p.indices.end(), plain.indices.begin())) {
+        return false;
+    }
+    if (plain.colourType != PNG_COLOR_TYPE_PALETTE) {
+        return true;
+    }
+    if (p.colours.count != static_cast<std::size_t>(plain.paletteSize)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < p.colours.count; ++i) {
+        const png_color& c = plain.palette[i];
+        if (p.colours.entries[i] != Rgb{c.red, c.green, c.blue}) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace dotforge::testing

@@ -355,6 +355,63 @@ private slots:
         QVERIFY(person.boxes.empty());
     }
 
+    // Beside the main window where it fits without covering it (right, left, below, above), else on the side
+    // with the most room; on the screen in any case.
+    void placement_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("main");
+        QTest::addColumn<QPoint>("expected");
+        const QRect designed(265, 156, 500, 240); // the main window's frame where it was designed to stand
+        QTest::newRow("right, on a wide screen") << QRect(0, 0, 1920, 1080) << designed << QPoint(773, 156);
+        QTest::newRow("below, on 1024 x 768") << QRect(0, 0, 1024, 768) << designed << QPoint(265, 404);
+        QTest::newRow("left, the main window at the right edge")
+            << QRect(0, 0, 1920, 1080) << QRect(1500, 100, 400, 240) << QPoint(1132, 100);
+        QTest::newRow("above, the main window at the bottom")
+            << QRect(0, 0, 1000, 800) << QRect(320, 460, 400, 300) << QPoint(320, 122);
+        QTest::newRow("most room, nowhere fits") << QRect(0, 0, 800, 600) << designed << QPoint(0, 156);
+        QTest::newRow("on a second screen") << QRect(1920, 0, 1280, 1024) << QRect(2000, 50, 500, 240)
+                                            << QPoint(2508, 50);
+    }
+
+    void placement() {
+        QFETCH(QRect, area);
+        QFETCH(QRect, main);
+        QFETCH(QPoint, expected);
+        const QSize size(360, 330);
+        const QPoint at = PreviewPlacement(main, size, area);
+        QCOMPARE(at, expected);
+        QVERIFY(area.contains(QRect(at, size)) || size.width() > area.width() || size.height() > area.height());
+    }
+
+    // What the main window's conversion noticed shows under the preview, and goes with the next conversion.
+    void tellsWhatTheConversionNoticed() {
+        Person person;
+        QVERIFY(OpenPreview());
+        QVERIFY(Preview_Form->Notice_ST->isHidden());
+
+        // Monochrome, and no pixel of index 255: every pixel lit.
+        ChooseSource(person, Picture(fixtures::Bmp(2, 1, {1, 2})));
+        Main_Form->Module_CB->setCurrentIndex(1);
+        QTest::mouseClick(Main_Form->Convert_BB, Qt::LeftButton);
+        QCOMPARE(person.boxes.back().text, QStringLiteral("檔案轉換成功!!"));
+        QVERIFY(Preview_Form->Notice_ST->isVisibleTo(Preview_Form));
+        QVERIFY(Preview_Form->Notice_ST->Caption().contains(QStringLiteral("255")));
+
+        // A picture in true colour: the refusal is the box's, the way out the preview's.
+        person.Forget();
+        ChooseSource(person, Picture(fixtures::Bmp(2, 2, {}, 24)));
+        QTest::mouseClick(Main_Form->Convert_BB, Qt::LeftButton);
+        QCOMPARE(person.boxes.back().text, QStringLiteral("請使用 256 色 Bitmap 圖形檔!!"));
+        QVERIFY(Preview_Form->Notice_ST->Caption().contains(QStringLiteral("--threshold")));
+
+        // Nothing to say: the notice goes.
+        person.Forget();
+        ChooseSource(person, Picture(fixtures::Bmp(2, 1, {1, 255})));
+        QTest::mouseClick(Main_Form->Convert_BB, Qt::LeftButton);
+        QCOMPARE(person.boxes.back().text, QStringLiteral("檔案轉換成功!!"));
+        QVERIFY(Preview_Form->Notice_ST->isHidden());
+    }
+
     void closesWithTheMainWindow() {
         QVERIFY(OpenPreview());
         QVERIFY(Preview_Form->isVisible());
