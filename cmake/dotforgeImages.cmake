@@ -14,6 +14,9 @@
 # ' & ; = [), or one CMake itself would lose on the way (']', ':', '\' outside Windows; '#' and '$' in the build
 # folder or the palette).
 #
+# The conversion runs in the folder of the CMakeLists.txt that calls the function, so relative paths in OPTIONS
+# (--palette colours.gpl) mean the files beside it, as FILES do. A --palette file is a dependency of each picture.
+#
 # A picture is converted again only when it, a file the conversion read (a palette, through the depfile) or the
 # program changes. A conversion that gives the bytes already there leaves the file alone, so nothing that uses
 # it is built again.
@@ -161,21 +164,36 @@ function(_dotforge_depfile_escaped out path)
     set(${out} "${drive}${path}" PARENT_SCOPE)
 endfunction()
 
-# The palette in OPTIONS (--palette FILE or --palette=FILE), as the program will be given it; empty without one.
-function(_dotforge_palette out)
+# The palette in OPTIONS (--palette FILE or --palette=FILE) made absolute, a relative one from the folder of the
+# CMakeLists.txt that calls the function, as the user sees it beside the pictures: `out_palette` (empty without
+# one), and OPTIONS with that path in its place in `out_options`.
+function(_dotforge_palette out_palette out_options)
     set(palette "")
+    set(options "")
     set(next OFF)
     foreach(arg IN LISTS ARGN)
-        if(next)
-            set(palette "${arg}")
+        if(next OR arg MATCHES "^--palette=(.*)$")
+            if(next)
+                set(palette "${arg}")
+            else()
+                set(palette "${CMAKE_MATCH_1}")
+            endif()
+            cmake_path(ABSOLUTE_PATH palette BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+            if(next)
+                list(APPEND options "${palette}")
+            else()
+                list(APPEND options "--palette=${palette}")
+            endif()
             set(next OFF)
-        elseif(arg STREQUAL "--palette")
-            set(next ON)
-        elseif(arg MATCHES "^--palette=(.*)$")
-            set(palette "${CMAKE_MATCH_1}")
+        else()
+            list(APPEND options "${arg}")
+            if(arg STREQUAL "--palette")
+                set(next ON)
+            endif()
         endif()
     endforeach()
-    set(${out} "${palette}" PARENT_SCOPE)
+    set(${out_palette} "${palette}" PARENT_SCOPE)
+    set(${out_options} "${options}" PARENT_SCOPE)
 endfunction()
 
 # Why CMake itself (3.25) would lose PATH on its way into the build where dotforge-cli's rules let it through;
@@ -261,7 +279,7 @@ function(dotforge_add_images target)
     _dotforge_cli_command(cli cli_depends)
     # A name or a path that the program would refuse, or CMake lose, stops the configuration here rather than
     # every build later.
-    _dotforge_palette(palette ${arg_OPTIONS})
+    _dotforge_palette(palette arg_OPTIONS ${arg_OPTIONS})
     if(palette)
         _dotforge_check_path("${palette}" PREREQUISITE HANDED_ON "the palette" "rename it")
     endif()
@@ -310,8 +328,9 @@ function(dotforge_add_images target)
         _dotforge_depfile_escaped(escaped_picture "${picture}")
         _dotforge_depfile_escaped(escaped_stamp "${stamp}")
         _dotforge_depfile_escaped(escaped_script "${script}")
+        # Run where the CMakeLists.txt is, so that any other path in OPTIONS means what the user sees there.
         file(GENERATE OUTPUT ${script} CONTENT "execute_process(COMMAND [==[${cli}]==]${quoted}
-    RESULT_VARIABLE status)
+    WORKING_DIRECTORY [==[${CMAKE_CURRENT_SOURCE_DIR}]==] RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR [==[dotforge-cli could not convert ${picture}]==])
 endif()
@@ -335,7 +354,7 @@ file(TOUCH [==[${stamp}]==])
             OUTPUT ${stamp}
             BYPRODUCTS ${output}
             COMMAND ${CMAKE_COMMAND} -P ${script}
-            DEPENDS ${picture} ${cli_depends} ${script}
+            DEPENDS ${picture} ${palette} ${cli_depends} ${script}
             DEPFILE ${depfile}
             COMMENT "Converting ${picture} for the ${arg_MODULE} module"
             VERBATIM)
@@ -348,7 +367,8 @@ file(TOUCH [==[${stamp}]==])
             cmake_path(ABSOLUTE_PATH committed BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
             add_test(NAME dotforge.check.${target}.${name}
                 COMMAND ${cli} --check -m ${arg_MODULE} -f ${arg_FORMAT} -n ${name} -o ${committed}/${name}${extension}
-                        ${arg_OPTIONS} ${picture})
+                        ${arg_OPTIONS} ${picture}
+                WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
         endif()
     endforeach()
     target_include_directories(${target} PRIVATE ${arg_OUTPUT_DIR})

@@ -40,7 +40,11 @@ make_picture(${pictures}/logo.bmp 16 8 0 37)
 make_picture(${pictures}/2nd-icon.bmp 8 8 5 101)
 make_picture(${pictures}/sub/tile.png 4 4 9 17)
 make_picture(${pictures}/sub/logo.png 4 2 1 1)
-file(WRITE ${pictures}/colours.gpl "GIMP Palette\n0 0 0\n255 255 255\n")
+# The project is copied, so that a palette can stand beside its CMakeLists.txt, named there without a folder.
+set(consumer ${work}/consumer)
+file(COPY ${CMAKE_CURRENT_LIST_DIR}/consumer/ DESTINATION ${consumer})
+set(palette ${consumer}/colours.gpl)
+file(WRITE ${palette} "GIMP Palette\n0 0 0\n255 255 255\n")
 
 # Builds, and returns the build's output in `out`.
 function(build_consumer out)
@@ -73,7 +77,7 @@ function(expect_same_as_cli generated)
     endif()
 endfunction()
 
-set(configure_args -S ${CMAKE_CURRENT_LIST_DIR}/consumer -G ${DOTFORGE_GENERATOR} -DPICTURES=${pictures}
+set(configure_args -S ${consumer} -G ${DOTFORGE_GENERATOR} -DPICTURES=${pictures}
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 if(DOTFORGE_MODE STREQUAL "fetch")
     # Through FetchContent of the repository, with no installed copy to find: the CLI is built in the project.
@@ -104,7 +108,7 @@ set(show ${build}/dotforge/show)
 expect_same_as_cli(${show}/logo.h -m mono -f c -n logo --invert ${pictures}/logo.bmp)
 expect_same_as_cli(${show}/_2nd_icon.h -m mono -f c -n _2nd_icon --invert ${pictures}/2nd-icon.bmp)
 expect_same_as_cli(${build}/data/logo.bin -f bin -n logo ${pictures}/logo.bmp)
-expect_same_as_cli(${build}/data/tile.bin -f bin --palette ${pictures}/colours.gpl ${pictures}/sub/tile.png)
+expect_same_as_cli(${build}/data/tile.bin -f bin --palette ${palette} ${pictures}/sub/tile.png)
 execute_process(COMMAND ${build}/show OUTPUT_VARIABLE shown RESULT_VARIABLE status)
 if(NOT status STREQUAL "0" OR NOT shown STREQUAL "logo 16 icon 8\n")
     message(FATAL_ERROR "The consumer printed '${shown}' (${status})")
@@ -144,11 +148,11 @@ expect_same_as_cli(${show}/_2nd_icon.h -m mono -f c -n _2nd_icon --invert ${pict
 
 # The palette changed: only the picture that reads it, found through the depfile.
 execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
-file(WRITE ${pictures}/colours.gpl "GIMP Palette\n255 255 255\n0 0 0\n")
+file(WRITE ${palette} "GIMP Palette\n255 255 255\n0 0 0\n")
 build_consumer(log)
 expect_in("${log}" "Converting ${pictures}/sub/tile.png")
 expect_not_in("${log}" "logo.bmp")
-expect_same_as_cli(${build}/data/tile.bin -f bin --palette ${pictures}/colours.gpl ${pictures}/sub/tile.png)
+expect_same_as_cli(${build}/data/tile.bin -f bin --palette ${palette} ${pictures}/sub/tile.png)
 
 # The check test: passes against up-to-date copies, fails on a stale one.
 file(COPY ${show}/logo.h ${show}/_2nd_icon.h DESTINATION ${pictures}/committed)
