@@ -110,18 +110,19 @@ bool ConvertOne(const std::string& source, const Request& request, dotforge::Wor
     dotforge::StandardOutputTarget standardOutput;
     dotforge::Target& target = toStandardOutput ? static_cast<dotforge::Target&>(standardOutput) : memory;
     try {
-        const auto [outcome, everyPixelLit, byColourWouldRead] = dotforge::ConvertWithReport(
-            source, request.module, request.format, request.colour, target, work, request.name);
+        const dotforge::ConvertReport report = dotforge::ConvertWithReport(source, request.module, request.format,
+                                                                           request.colour, target, work, request.name);
+        const dotforge::Outcome outcome = report.outcome;
         if (outcome != dotforge::Outcome::Converted) {
             Complain(dotforge::ConcernsTarget(outcome) ? targetPath : source, dotforge::OutcomeText(outcome));
-            if (byColourWouldRead) {
-                Complain(source, dotforge::cli::kByColourHint);
+            if (const char* hint = dotforge::cli::HintAfterRefusal(report.byColourWouldRead, report.runLength)) {
+                Complain(source, hint);
             }
             return false;
         }
         // Converted as asked, so the exit status stays 0; the line is for whoever forgot to mark the background
         // with index 255.
-        if (everyPixelLit) {
+        if (report.everyPixelLit) {
             Complain(source, "warning: no pixel has index 255, so every pixel will be lit");
         }
     } catch (const dotforge::Exception& failure) {

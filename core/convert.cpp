@@ -43,6 +43,7 @@ ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Fo
     if (!prepared.Accepted()) {
         ConvertReport report{*prepared.refusal};
         report.byColourWouldRead = prepared.byColourWouldRead;
+        report.runLength = prepared.runLength;
         return report;
     }
     return LayOutAndDeliver(prepared.picture, !request.ByColour(), module, format, target, work, name);

@@ -45,6 +45,8 @@ struct ConvertReport {
     bool everyPixelLit = false;
     // Refused as not 8-bit, but conversion by colour reads the source.
     bool byColourWouldRead = false;
+    // Of those, a BMP whose indices are run-length coded.
+    bool runLength = false;
 };
 
 // Convert on the picture at `sourcePath`, with the report.

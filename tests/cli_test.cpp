@@ -1123,6 +1123,48 @@ TEST_F(Cli, TruecolourHintComesFromTheHeadersAlone) {
     }
 }
 
+// A run-length BMP as some writers make it, every row coded wider than the picture: by colour it converts as the
+// same picture stored uncompressed. Without conversion by colour it keeps the 256-colour message, and the hint
+// says what to do with a file of that form, in place of the one for pictures in true colour.
+TEST_F(Cli, RunLengthBmps) {
+    BmpLayout runs;
+    runs.width = 3;
+    runs.height = 2;
+    runs.compression = 1; // BI_RLE8
+    runs.table = {{255, 255, 255}, {0, 0, 0}, {255, 255, 255}};
+    // Bottom row 2, 2, 1 and one more 1 past the end; top row 1, 2, 1 stored as they are, and one more 2.
+    runs.rawPixels = std::vector<std::uint8_t>{2, 2, 2, 1, 0, 0, 0, 4, 1, 2, 1, 2, 0, 0, 0, 1};
+    WriteFile(Path("runs.bmp"), MakeBmp(runs));
+    BmpLayout four = runs;
+    four.bitCount = 4;
+    four.compression = 2; // BI_RLE4
+    four.rawPixels = std::vector<std::uint8_t>{4, 0x21, 0, 0, 0, 1};
+    WriteFile(Path("runs4.bmp"), MakeBmp(four));
+    WriteFile(Path("expected.bmp"), MakeBmpFromRows({{0, 255, 0}, {255, 255, 0}}));
+
+    const Finished o = Run({"-m", "mono", "-f", "bin", "--threshold", "128", "-o", Path("out.lcm"), Path("runs.bmp")});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(ReadFile(Path("out.lcm")), WindowOutput(Path("expected.bmp"), Module::Mono, Format::Binary));
+
+    for (const char* name : {"runs.bmp", "runs4.bmp"}) {
+        const std::string expected = Path(name) + ": 請使用 256 色 Bitmap 圖形檔!!\n" + Path(name) +
+                                     ": hint: run-length compressed: save it uncompressed, or convert it by colour "
+                                     "with --palette or --threshold\n";
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"-m", "mono", "-o", Path("none.lcm")},
+                                                     {"-m", "color", "-o", Path("none.lcm")},
+                                                     {"preview", "-o", Path("none.png")}}) {
+            std::vector<std::string> all = args;
+            all.push_back(Path(name));
+            const Finished refused = Run(all);
+            EXPECT_EQ(refused.status, 1) << name;
+            EXPECT_EQ(refused.err, expected) << name << " " << ::testing::PrintToString(args);
+        }
+        EXPECT_FALSE(std::filesystem::exists(Path("none.lcm")));
+        EXPECT_FALSE(std::filesystem::exists(Path("none.png")));
+    }
+}
+
 // By colour without --fit, a picture too large for the module is refused from its headers, turned as asked: no
 // decode of its pixels first. A quarter turn can make it fit.
 TEST_F(Cli, ByColourTooLargeIsToldFromTheHeaders) {

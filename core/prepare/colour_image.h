@@ -68,6 +68,7 @@ bool ColourIntakeTakesForm(ByteSource& source);
 struct ColourForm {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    bool runLength = false; // a BMP of 4 or 8 bits whose indices are run-length coded
 };
 std::optional<ColourForm> ReadColourForm(ByteSource& source);
 

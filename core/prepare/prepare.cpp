@@ -130,7 +130,9 @@ Prepared ThroughColours(ByteSource& source, Module module, const ColourRequest& 
 // from the headers alone, so the refusal costs no decode of a picture that may be millions of pixels.
 Prepared NotEightBit(ByteSource& source) {
     Prepared refused = Refusal(Outcome::NotEightBit);
-    refused.byColourWouldRead = ColourIntakeTakesForm(source);
+    const std::optional<ColourForm> form = ReadColourForm(source);
+    refused.byColourWouldRead = form.has_value();
+    refused.runLength = form && form->runLength;
     return refused;
 }
 

@@ -46,6 +46,8 @@ struct Prepared {
     Picture picture;                // accepted: its indices in the store, 255 past them
     // Refused as NotEightBit, but the source is one that conversion by colour reads: the user is told how.
     bool byColourWouldRead = false;
+    // Of those, a BMP whose indices are run-length coded, which saved uncompressed would be read as it is.
+    bool runLength = false;
     bool Accepted() const { return !refusal; }
 };
 

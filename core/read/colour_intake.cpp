@@ -379,7 +379,8 @@ std::optional<ColourForm> ReadColourForm(ByteSource& source) {
         if (bmp.coding == BmpCoding::Other) {
             return std::nullopt;
         }
-        return ColourForm{static_cast<std::uint32_t>(bmp.width), static_cast<std::uint32_t>(bmp.height)};
+        return ColourForm{static_cast<std::uint32_t>(bmp.width), static_cast<std::uint32_t>(bmp.height),
+                          bmp.coding == BmpCoding::Rle8 || bmp.coding == BmpCoding::Rle4};
     } catch (const Exception&) {
         return std::nullopt;
     }
