@@ -171,11 +171,6 @@ struct Named {
     const char* name;
     int value;
 };
-constexpr std::array<Named, 5> kDithers{{{"none", int(dotforge::Dither::None)},
-                                         {"floyd-steinberg", int(dotforge::Dither::FloydSteinberg)},
-                                         {"atkinson", int(dotforge::Dither::Atkinson)},
-                                         {"bayer4", int(dotforge::Dither::Bayer4)},
-                                         {"bayer8", int(dotforge::Dither::Bayer8)}}};
 constexpr std::array<Named, 3> kRotations{{{"90", int(dotforge::Rotation::Clockwise90)},
                                            {"180", int(dotforge::Rotation::Half)},
                                            {"270", int(dotforge::Rotation::Clockwise270)}}};
@@ -198,16 +193,21 @@ template <std::size_t N> int ValueNamed(const std::array<Named, N>& table, const
     return table.front().value; // the option's own check lets no other name through
 }
 
+// "by colour: a, b or c (mono); a (color, with --palette); none (default)" from the table of ditherings.
+std::string DitherHelp() {
+    return "by colour: " + dotforge::DitheringsFor(dotforge::Module::Mono) + " (mono); " +
+           dotforge::DitheringsFor(dotforge::Module::Colour) + " (color, with --palette); " +
+           std::string(dotforge::Dithers().front().cliName) + " (default)";
+}
+
 void AddColourOptions(CLI::App& app, ColourOptions& options) {
     app.add_option("--threshold", options.threshold,
                    "mono, by colour: a pixel is lit when its luma is below N, 1 to 255 (default 128)")
         ->check(CLI::Range(1, 255))
         ->option_text("N");
-    app.add_option("--dither", options.dither,
-                   "by colour: floyd-steinberg, atkinson, bayer4 or bayer8 (mono); floyd-steinberg (color, with "
-                   "--palette); none (default)")
-        ->check(CLI::IsMember(Names(kDithers)))
-        ->option_text(Joined(Names(kDithers)));
+    app.add_option("--dither", options.dither, DitherHelp())
+        ->check(CLI::IsMember(Names(dotforge::Dithers())))
+        ->option_text(Joined(Names(dotforge::Dithers())));
     app.add_option("--palette", options.palette,
                    "color, by colour: the module's colours, from a GIMP (.gpl) or JASC (.pal) palette or the colour "
                    "table of a BMP or PNG; each pixel takes the nearest")
@@ -319,7 +319,7 @@ dotforge::ColourRequest MakeColourRequest(const ColourOptions& options, dotforge
     dotforge::ColourRequest request;
     request.threshold = options.threshold;
     if (options.dither) {
-        request.dither = static_cast<dotforge::Dither>(ValueNamed(kDithers, *options.dither));
+        request.dither = *dotforge::DitherNamed(*options.dither); // the option's own check lets no other through
     }
     if (options.palette) {
         request.palette = dotforge::ColourTable{}; // the colours come later, once the file has been read

@@ -1,6 +1,7 @@
 // Conversion by colour: the luma, the threshold and each way of dithering against it, the nearest palette colour
 // with and without dithering, transparency, and swapping lit and unlit.
 #include "core/prepare/colour_image.h"
+#include "core/prepare/prepare.h"
 #include "support/colour_images.h"
 #include "support/test_support.h"
 
@@ -45,13 +46,9 @@ double LitShare(const Picture& picture) {
     return static_cast<double>(lit) / static_cast<double>(picture.indices.size());
 }
 
-const char* Name(Dither dither) {
-    constexpr const char* kNames[] = {"None", "FloydSteinberg", "Atkinson", "Bayer4", "Bayer8"};
-    return kNames[static_cast<int>(dither)];
+std::string Name(Dither dither) {
+    return std::string(RowOf(dither).cliName);
 }
-
-constexpr Dither kAllDithers[] = {Dither::None, Dither::FloydSteinberg, Dither::Atkinson, Dither::Bayer4,
-                                  Dither::Bayer8};
 
 class ColourConvert : public ::testing::Test {
 protected:
@@ -127,17 +124,25 @@ TEST_F(ColourConvert, RefusesWhatTheStoreCannotHoldAndThresholdsOutOfRange) {
     EXPECT_THROW(ToPaletteIndices(small, empty, {}, Store()), std::invalid_argument);
     ColourTable one;
     one.count = 1;
-    EXPECT_THROW(ToPaletteIndices(small, one, {Dither::Bayer4, 255}, Store()), std::invalid_argument);
+    // A palette takes exactly the ditherings whose row says they serve it.
+    for (const DitherRow& row : Dithers()) {
+        if (row.palette) {
+            EXPECT_NO_THROW(ToPaletteIndices(small, one, {row.dither, 255}, Store())) << row.cliName;
+        } else {
+            EXPECT_THROW(ToPaletteIndices(small, one, {row.dither, 255}, Store()), std::invalid_argument)
+                << row.cliName;
+        }
+    }
 }
 
 // ---- transparency -----------------------------------------------------------------------------------------
 
 TEST_F(ColourConvert, EveryModeLeavesTransparentPixelsUnlit) {
-    for (const Dither dither : kAllDithers) {
-        SCOPED_TRACE(Name(dither));
-        const Picture clear = Mono(Uniform(16, 16, {0, 0, 0, 127}), dither);
+    for (const DitherRow& row : Dithers()) {
+        SCOPED_TRACE(row.cliName);
+        const Picture clear = Mono(Uniform(16, 16, {0, 0, 0, 127}), row.dither);
         EXPECT_TRUE(std::all_of(clear.indices.begin(), clear.indices.end(), [](std::uint8_t i) { return i == 255; }));
-        const Picture opaque = Mono(Uniform(16, 16, {0, 0, 0, 128}), dither);
+        const Picture opaque = Mono(Uniform(16, 16, {0, 0, 0, 128}), row.dither);
         EXPECT_TRUE(std::all_of(opaque.indices.begin(), opaque.indices.end(), [](std::uint8_t i) { return i == 0; }));
     }
 }
@@ -233,13 +238,13 @@ TEST_F(ColourConvert, EveryModeGivesTheSameBytesWhateverTheStoreHeld) {
         c.alpha = (x * y) % 11 == 0 ? 40 : 255;
         return c;
     });
-    for (const Dither dither : kAllDithers) {
-        SCOPED_TRACE(Name(dither));
+    for (const DitherRow& row : Dithers()) {
+        SCOPED_TRACE(row.cliName);
         stores.Pixels().fill(0);
-        const Picture first = Mono(image, dither, 100);
+        const Picture first = Mono(image, row.dither, 100);
         const std::vector<std::uint8_t> once(first.indices.begin(), first.indices.end());
         stores.Pixels().fill(0xA5);
-        const Picture second = Mono(image, dither, 100);
+        const Picture second = Mono(image, row.dither, 100);
         EXPECT_EQ(std::vector<std::uint8_t>(second.indices.begin(), second.indices.end()), once);
         EXPECT_TRUE(std::all_of(once.begin(), once.end(), [](std::uint8_t i) { return i == 0 || i == 255; }));
     }
@@ -405,6 +410,22 @@ TEST_F(ColourConvert, TransparentPixelsTakeTheTransparentIndex) {
                     EXPECT_LT(picture.At(x, y), 2) << Name(dither) << " " << x << ", " << y;
                 }
             }
+        }
+    }
+}
+
+// ---- which dithering serves which module ---------------------------------------------------------------------
+
+TEST(DitherTable, ARequestIsRefusedExactlyWhereTheDitheringDoesNotServeTheModule) {
+    for (const DitherRow& row : Dithers()) {
+        for (const Module module : {Module::Mono, Module::Colour}) {
+            ColourRequest request;
+            request.dither = row.dither;
+            if (module == Module::Colour) {
+                request.palette = ColourTable{};
+            }
+            EXPECT_EQ(RequestProblem(request, module).empty(), row.Serves(module))
+                << row.cliName << ", " << RowOf(module).cliName << ": " << RequestProblem(request, module);
         }
     }
 }

@@ -283,7 +283,7 @@ Picture ToPaletteIndices(const ColourImage& image, const ColourTable& palette, c
     if (palette.count < 1 || palette.count > palette.entries.size()) {
         throw std::invalid_argument("a palette must have 1 to 256 colours, not " + std::to_string(palette.count));
     }
-    if (options.dither != Dither::None && options.dither != Dither::FloydSteinberg) {
+    if (!RowOf(options.dither).palette) {
         throw std::invalid_argument("a palette is dithered by Floyd-Steinberg or not at all");
     }
     const NearestColour nearest(palette);

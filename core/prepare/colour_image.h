@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/io/byte_source.h"
+#include "core/kinds.h"
 #include "core/outcome.h"
 #include "core/picture.h"
 
@@ -74,8 +75,6 @@ std::optional<ColourForm> ReadColourForm(ByteSource& source);
 
 // ---- conversion by colour ----
 
-enum class Dither { None, FloydSteinberg, Atkinson, Bayer4, Bayer8 };
-
 // Y = (299 R + 587 G + 114 B + 500) / 1000, in whole numbers.
 std::uint8_t Luma(Rgba pixel);
 
@@ -89,7 +88,7 @@ struct MonoOptions {
 Picture ToMonoIndices(const ColourImage& image, const MonoOptions& options, PictureStore store);
 
 struct PaletteOptions {
-    Dither dither = Dither::None; // None or FloydSteinberg (in RGB)
+    Dither dither = Dither::None; // one whose row serves the palette: None or FloydSteinberg (in RGB)
     std::uint8_t transparentIndex = 255; // for pixels whose alpha is below 128
 };
 

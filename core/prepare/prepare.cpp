@@ -150,8 +150,8 @@ std::string RequestProblem(const ColourRequest& request, Module module) {
         if (request.invert) {
             return "--invert is for the mono module";
         }
-        if (request.dither && *request.dither != Dither::None && *request.dither != Dither::FloydSteinberg) {
-            return "the color module dithers with floyd-steinberg or none";
+        if (request.dither && !RowOf(*request.dither).Serves(module)) {
+            return "the color module dithers with " + DitheringsFor(module) + " or none";
         }
         if (request.dither && !request.palette) {
             return "--dither for the color module needs --palette";

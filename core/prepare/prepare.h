@@ -21,8 +21,8 @@ struct FitBox {
 };
 
 struct ColourRequest {
-    // Conversion by colour is asked for by any of these three. The threshold and the Bayer and Atkinson
-    // dithers are for the monochrome module, the palette for the 256-colour one (with Floyd-Steinberg or none).
+    // Conversion by colour is asked for by any of these three. The threshold is for the monochrome module, the
+    // palette for the 256-colour one; each dithering serves the modules its row of Dithers() names.
     std::optional<int> threshold;
     std::optional<Dither> dither;
     std::optional<ColourTable> palette;
