@@ -122,8 +122,10 @@ bool ConvertOne(const std::string& source, const Request& request, dotforge::Wor
         }
         // Converted as asked, so the exit status stays 0; the line is for whoever forgot to mark the background
         // with index 255.
-        if (report.everyPixelLit) {
-            Complain(source, "warning: no pixel has index 255, so every pixel will be lit");
+        if (report.everyPixelLit || report.everyPixelUnlit) {
+            Complain(source, std::string("warning: no pixel has index 255, so every pixel will be ") +
+                                 (report.everyPixelLit ? "lit" : "unlit under --invert") +
+                                 "; give the background index 255, or convert a picture in colour with --threshold");
         }
     } catch (const dotforge::Exception& failure) {
         Complain(source, dotforge::WithFullStop(failure.Message()));
@@ -216,7 +218,8 @@ void AddColourOptions(CLI::App& app, ColourOptions& options) {
                    "color, with --palette: the index of pixels whose alpha is below 128 (default 255)")
         ->check(CLI::Range(0, 255))
         ->option_text("N");
-    app.add_flag("--invert", options.invert, "mono: swap lit and unlit, after everything else");
+    app.add_flag("--invert", options.invert,
+                 "mono: swap lit and unlit, after everything else; by colour, transparent pixels stay unlit");
     app.add_option("--fit", options.fit, "scale the picture down to fit within W x H, keeping its aspect ratio")
         ->option_text("WxH");
     app.add_option("--rotate", options.rotate, "turn the picture clockwise, after --fit")

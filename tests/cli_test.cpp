@@ -342,31 +342,47 @@ TEST_F(Cli, DerivesTargetsAndGoesOnAfterAFailure) {
 }
 
 // A PNG source converts like a BMP one; on the monochrome module, a picture with no pixel of index 255 gets one
-// warning line and still exit status 0.
+// warning line and still exit status 0. Under --invert it is the same picture, as stored, that is judged: without
+// index 255 every pixel will be unlit, and a picture of index 255 alone (all lit) is what was asked for.
 TEST_F(Cli, PngSourcesAndTheWarningWhenEveryPixelIsLit) {
     WriteFile(Path("marked.png"), MakePngFromRows({{1, 255, 3}, {255, 5, 6}}));
     WriteFile(Path("unmarked.png"), MakePngFromRows({{1, 2, 3}, {4, 5, 6}}));
     WriteFile(Path("unmarked.bmp"), MakeBmpFromRows({{1, 2, 3}, {4, 5, 6}}));
-    const std::string warning = ": warning: no pixel has index 255, so every pixel will be lit\n";
+    WriteFile(Path("blank.bmp"), MakeBmpFromRows({{255, 255}, {255, 255}}));
+    const std::string warning = ": warning: no pixel has index 255, so every pixel will be lit; give the background "
+                                "index 255, or convert a picture in colour with --threshold\n";
+    const std::string inverted = ": warning: no pixel has index 255, so every pixel will be unlit under --invert; "
+                                 "give the background index 255, or convert a picture in colour with --threshold\n";
     struct Case {
         std::string source;
         std::string module;
+        bool invert;
         std::string err;
     };
     const Case cases[] = {
-        {"marked.png", "mono", ""},
-        {"marked.png", "color", ""},
-        {"unmarked.png", "color", ""},
-        {"unmarked.png", "mono", Path("unmarked.png") + warning},
-        {"unmarked.bmp", "mono", Path("unmarked.bmp") + warning},
+        {"marked.png", "mono", false, ""},
+        {"marked.png", "color", false, ""},
+        {"unmarked.png", "color", false, ""},
+        {"unmarked.png", "mono", false, Path("unmarked.png") + warning},
+        {"unmarked.bmp", "mono", false, Path("unmarked.bmp") + warning},
+        {"marked.png", "mono", true, ""},
+        {"blank.bmp", "mono", true, ""},
+        {"unmarked.png", "mono", true, Path("unmarked.png") + inverted},
+        {"unmarked.bmp", "mono", true, Path("unmarked.bmp") + inverted},
     };
     for (const Case& c : cases) {
         const Module module = *ModuleNamed(c.module);
-        const Finished o = Run({"-m", c.module, "-f", "bin", "-o", Path("out.lcm"), Path(c.source)});
-        EXPECT_EQ(o.status, 0) << c.source << ", " << c.module;
-        EXPECT_EQ(o.err, c.err) << c.source << ", " << c.module;
-        EXPECT_EQ(ReadFile(Path("out.lcm")), WindowOutput(Path(c.source), module, Format::Binary))
-            << c.source << ", " << c.module;
+        std::vector<std::string> args = {"-m", c.module, "-f", "bin", "-o", Path("out.lcm"), Path(c.source)};
+        if (c.invert) {
+            args.insert(args.begin(), "--invert");
+        }
+        const Finished o = Run(args);
+        const std::string what = c.source + ", " + c.module + (c.invert ? ", inverted" : "");
+        EXPECT_EQ(o.status, 0) << what;
+        EXPECT_EQ(o.err, c.err) << what;
+        if (!c.invert) {
+            EXPECT_EQ(ReadFile(Path("out.lcm")), WindowOutput(Path(c.source), module, Format::Binary)) << what;
+        }
     }
 }
 
@@ -957,6 +973,16 @@ TEST_F(Cli, ByColourGivesTheDataOfTheExpectedIndices) {
     const std::vector<std::vector<Rgb>> picture = {{kBlack, kDark, kLight}, {kRed, kWhite, kBlack}};
     WriteFile(Path("rgb.png"), RgbPng(picture));
     WriteFile(Path("rgb16.png"), RgbPng(picture, 16));
+    // A white icon on a clear background (alpha 0 over white, and over black at the bottom right).
+    PngLayout icon;
+    icon.width = 3;
+    icon.height = 2;
+    icon.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    icon.sample = [](int x, int y, int c) -> std::uint16_t {
+        const bool clear = (y == 0 && x != 1) || (y == 1 && x == 2);
+        return c == 3 ? (clear ? 0 : 255) : (y == 1 && x == 2 ? 0 : 255);
+    };
+    WriteFile(Path("icon.png"), MakePng(icon));
     struct Case {
         std::vector<std::string> options;
         std::string source;
@@ -978,6 +1004,11 @@ TEST_F(Cli, ByColourGivesTheDataOfTheExpectedIndices) {
         {{"--threshold", "128", "--flip", "h"}, "rgb.png", {{255, 0, 0}, {0, 255, 0}}},
         {{"--threshold", "128", "--flip", "v"}, "rgb.png", {{0, 255, 0}, {0, 0, 255}}},
         {{"--threshold", "128", "--rotate", "90", "--flip", "v", "--invert"}, "rgb.png", {{255, 0}, {0, 255}, {255, 255}}},
+        // Inverted, the icon is lit and its clear background stays unlit.
+        {{"--threshold", "128"}, "icon.png", {{255, 255, 255}, {255, 255, 255}}},
+        {{"--threshold", "128", "--invert"}, "icon.png", {{255, 0, 255}, {0, 0, 255}}},
+        {{"--dither", "floyd-steinberg", "--invert"}, "icon.png", {{255, 0, 255}, {0, 0, 255}}},
+        {{"--dither", "bayer8", "--invert"}, "icon.png", {{255, 0, 255}, {0, 0, 255}}},
     };
     for (const Case& c : cases) {
         WriteFile(Path("expected.bmp"), MakeBmpFromRows(c.expected));

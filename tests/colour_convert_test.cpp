@@ -56,6 +56,9 @@ protected:
     Picture Mono(const ColourImage& image, Dither dither, int threshold = 128) {
         return ToMonoIndices(image, {threshold, dither}, Store());
     }
+    Picture Mono(const ColourImage& image, const MonoOptions& options) {
+        return ToMonoIndices(image, options, Store());
+    }
     Stores stores;
 };
 
@@ -161,6 +164,32 @@ TEST_F(ColourConvert, TransparentPixelsNeitherTakeNorPassOnError) {
     const Picture atkinson = Mono(dark, Dither::Atkinson);
     EXPECT_EQ(std::vector<std::uint8_t>(atkinson.indices.begin(), atkinson.indices.end()),
               (std::vector<std::uint8_t>{255, 255, 0}));
+}
+
+TEST_F(ColourConvert, InvertSwapsWhatThePictureShowsAndLeavesTransparentPixelsUnlit) {
+    // A white icon (with a grey edge) on a clear background, for a module that lights what the picture shows
+    // dark: inverted, the icon is lit and the background stays unlit, whatever colour its clear pixels hold.
+    const ColourImage icon = Image(12, 10, [](int x, int y) {
+        const bool inside = x >= 3 && x < 9 && y >= 2 && y < 8;
+        const bool edge = inside && (x == 3 || y == 2);
+        return inside ? (edge ? Grey(90) : Grey(255)) : Rgba{static_cast<std::uint8_t>(x * 20), 0, 0, 100};
+    });
+    for (const DitherRow& row : Dithers()) {
+        SCOPED_TRACE(row.cliName);
+        MonoOptions options{128, row.dither};
+        const Picture plainPicture = Mono(icon, options);
+        const std::vector<std::uint8_t> plain(plainPicture.indices.begin(), plainPicture.indices.end());
+        options.invert = true;
+        const Picture inverted = Mono(icon, options);
+        for (int y = 0; y < icon.height; ++y) {
+            for (int x = 0; x < icon.width; ++x) {
+                const std::uint8_t shown = plain[static_cast<std::size_t>(y * icon.width + x)];
+                const std::uint8_t swapped = shown == 0 ? 255 : 0;
+                ASSERT_EQ(inverted.At(x, y), icon.At(x, y).alpha < 128 ? 255 : swapped) << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(inverted.At(6, 5), 0); // the icon's white middle is lit
+    }
 }
 
 // ---- dithering ----------------------------------------------------------------------------------------------

@@ -269,6 +269,15 @@ Picture ToMonoIndices(const ColourImage& image, const MonoOptions& options, Pict
         OrderedDither(image, options.threshold, kBayer8, out);
         break;
     }
+    if (options.invert) {
+        // What the picture shows is swapped, never its transparent parts: an icon on a clear background keeps the
+        // background dark.
+        for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+            if (!Transparent(image.pixels[i])) {
+                store[i] = store[i] == kLit ? kUnlit : kLit;
+            }
+        }
+    }
     // Every index the layout can tell apart stands for the colour it shows: 255 unlit (white), the rest lit.
     ColourTable colours;
     colours.count = 256;

@@ -81,6 +81,8 @@ std::uint8_t Luma(Rgba pixel);
 struct MonoOptions {
     int threshold = 128; // 1 to 255: lit when Y < threshold
     Dither dither = Dither::None;
+    // Lit and unlit swapped for every pixel the picture shows; a transparent one stays unlit.
+    bool invert = false;
 };
 
 // Index 0 (lit) or 255 (unlit) for each pixel, as the monochrome layout reads them. A pixel whose alpha is

@@ -111,18 +111,22 @@ Prepared ThroughColours(ByteSource& source, Module module, const ColourRequest& 
     }
     Prepared prepared;
     if (palette) {
+        // By colour against the module's palette, or an indexed source fitted back to its own table, which knows
+        // no alpha: inverted after, as its own indices are.
         PaletteOptions options;
         options.dither = request.palette ? request.dither.value_or(Dither::None) : Dither::None;
         options.transparentIndex = request.transparentIndex;
         prepared.picture = ToPaletteIndices(image, *palette, options, store);
+        prepared.picture = InStore(prepared.picture.width, prepared.picture.height, prepared.picture.colours, store);
+        InvertIfAsked(request, module, prepared.picture, store);
     } else {
         MonoOptions options;
         options.threshold = request.threshold.value_or(options.threshold);
         options.dither = request.dither.value_or(Dither::None);
+        options.invert = request.invert;
         prepared.picture = ToMonoIndices(image, options, store);
+        prepared.picture = InStore(prepared.picture.width, prepared.picture.height, prepared.picture.colours, store);
     }
-    prepared.picture = InStore(prepared.picture.width, prepared.picture.height, prepared.picture.colours, store);
-    InvertIfAsked(request, module, prepared.picture, store);
     return prepared;
 }
 

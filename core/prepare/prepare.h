@@ -31,7 +31,8 @@ struct ColourRequest {
     std::optional<FitBox> fit;
     Rotation rotation = Rotation::None;
     Mirror mirror = Mirror::None;
-    bool invert = false; // monochrome: lit and unlit swapped after everything else
+    // Monochrome: lit and unlit swapped after everything else; by colour, a transparent pixel stays unlit.
+    bool invert = false;
 
     bool ByColour() const { return threshold || dither || palette; }
     bool Edits() const { return fit || rotation != Rotation::None || mirror != Mirror::None; }
