@@ -27,6 +27,8 @@ struct ColourRequest {
     std::optional<Dither> dither;
     std::optional<ColourTable> palette;
     std::uint8_t transparentIndex = 255;
+    bool linear = false;     // the luma and the dithering's error worked in light (see MonoOptions)
+    bool serpentine = false; // error diffusion alternates its direction row by row
     // Edits, in this order, for any source.
     std::optional<FitBox> fit;
     Rotation rotation = Rotation::None;
