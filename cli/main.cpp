@@ -163,6 +163,8 @@ struct ColourOptions {
     std::optional<std::string> dither;
     std::optional<std::string> palette;
     std::optional<int> transparentIndex;
+    bool linear = false;
+    bool serpentine = false;
     bool invert = false;
     std::optional<std::string> fit;
     std::optional<std::string> rotate;
@@ -218,6 +220,12 @@ void AddColourOptions(CLI::App& app, ColourOptions& options) {
                    "color, with --palette: the index of pixels whose alpha is below 128 (default 255)")
         ->check(CLI::Range(0, 255))
         ->option_text("N");
+    app.add_flag("--linear", options.linear,
+                 "by colour: work the luma and the dithering's error in light (the sRGB curve), so that a dithered "
+                 "grey looks as dark as its source");
+    app.add_flag("--serpentine", options.serpentine,
+                 "with --dither " + dotforge::DitheringsFor(dotforge::Module::Mono, true) +
+                     ": every other row right to left, against diagonal worms");
     app.add_flag("--invert", options.invert,
                  "mono: swap lit and unlit, after everything else; by colour, transparent pixels stay unlit");
     app.add_option("--fit", options.fit, "scale the picture down to fit within W x H, keeping its aspect ratio")
@@ -333,6 +341,8 @@ dotforge::ColourRequest MakeColourRequest(const ColourOptions& options, dotforge
         }
         request.transparentIndex = static_cast<std::uint8_t>(*options.transparentIndex);
     }
+    request.linear = options.linear;
+    request.serpentine = options.serpentine;
     request.invert = options.invert;
     if (options.fit) {
         request.fit = ParseFit(*options.fit);
@@ -409,9 +419,9 @@ int main(int argc, char** argv) {
     ConvertOptions plain;
     AddConvertOptions(app, plain, moduleNames, formatNames);
     app.set_version_flag("--version", program + " " DOTFORGE_VERSION);
-    app.footer("BY COLOUR: --threshold, --dither, --palette, --transparent-index, --invert, --fit, --rotate and "
-               "--flip, as above.\nExit status: 0 when every source was converted, 1 when any failed, 2 for a usage "
-               "error.");
+    app.footer("BY COLOUR: --threshold, --dither, --palette, --transparent-index, --linear, --serpentine, --invert, "
+               "--fit, --rotate and --flip, as above.\nExit status: 0 when every source was converted, 1 when any "
+               "failed, 2 for a usage error.");
 
     CLI::App* convert = app.add_subcommand("convert", "the conversion, as without a command");
     ConvertOptions converting;

@@ -1008,7 +1008,10 @@ TEST_F(Cli, ByColourGivesTheDataOfTheExpectedIndices) {
         {{"--threshold", "128"}, "icon.png", {{255, 255, 255}, {255, 255, 255}}},
         {{"--threshold", "128", "--invert"}, "icon.png", {{255, 0, 255}, {0, 0, 255}}},
         {{"--dither", "floyd-steinberg", "--invert"}, "icon.png", {{255, 0, 255}, {0, 0, 255}}},
-        {{"--dither", "bayer8", "--invert"}, "icon.png", {{255, 0, 255}, {0, 0, 255}}},
+        {{"--dither", "bayer8", "--linear", "--invert"}, "icon.png", {{255, 0, 255}, {0, 0, 255}}},
+        // In light the threshold 128 stands for 0.216: red's light is 0.299, unlit; the dark grey's 0.127, lit.
+        {{"--threshold", "128", "--linear"}, "rgb.png", {{0, 0, 255}, {255, 255, 0}}},
+        {{"--dither", "atkinson", "--serpentine"}, "rgb.png", {{0, 0, 255}, {0, 255, 0}}},
     };
     for (const Case& c : cases) {
         WriteFile(Path("expected.bmp"), MakeBmpFromRows(c.expected));
@@ -1254,7 +1257,12 @@ TEST_F(Cli, ColourOptionsThatDoNotFitTheModuleAreUsageErrors) {
                                                  {"--flip", "d"},
                                                  {"--fit", "0x10"},
                                                  {"--fit", "10"},
-                                                 {"--fit", "8193x1"}}) {
+                                                 {"--fit", "8193x1"},
+                                                 {"-m", "mono", "--linear"},
+                                                 {"-m", "mono", "--threshold", "100", "--serpentine"},
+                                                 {"-m", "mono", "--dither", "bayer4", "--serpentine"},
+                                                 {"-m", "color", "--palette", "p.gpl", "--linear"},
+                                                 {"-m", "color", "--palette", "p.gpl", "--serpentine"}}) {
         std::vector<std::string> all = args;
         all.insert(all.end(), {"-o", Path("out.lcm"), Path("rgb.png")});
         const Finished o = Run(all);
