@@ -284,6 +284,20 @@ TEST(Light, FollowsTheSrgbCurve) {
     }
 }
 
+TEST(Light, TakenBackToTheNearestCode) {
+    // Against the obvious search through every code, for every light and a little beyond both ends.
+    for (int light = -300; light <= 65535 + 300; ++light) {
+        int best = 0;
+        for (int c = 1; c < 256; ++c) {
+            if (std::abs(Light(static_cast<std::uint8_t>(c)) - light) <
+                std::abs(Light(static_cast<std::uint8_t>(best)) - light)) {
+                best = c;
+            }
+        }
+        ASSERT_EQ(CodeOfLight(light), best) << light;
+    }
+}
+
 TEST_F(ColourConvert, InLightAGreyKeepsItsSideOfTheThresholdAndAColourWeighsByItsLight) {
     const ColourImage ramp = Image(256, 1, [](int x, int) { return Grey(x); });
     for (const int threshold : {1, 2, 100, 128, 254, 255}) {

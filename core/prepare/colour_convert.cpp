@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 // Every step here is integer arithmetic whose result C++ defines (division truncates towards zero), so a picture
@@ -55,18 +56,40 @@ constexpr bool RisesStrictly(const std::array<std::uint16_t, 256>& values) {
 // Every code value has its own light, so comparing lights orders greys as comparing codes does.
 static_assert(kLight[0] == 0 && kLight[255] == 65535 && RisesStrictly(kLight));
 
-// The code value whose light is nearest `light` (0 to 65535), the darker of two as near.
-int CodeOfLight(int light) {
-    const auto above = std::lower_bound(kLight.begin(), kLight.end(), light);
-    if (above == kLight.begin()) {
+// For each 256th of the range of light, the first code value whose light reaches it: where the search for a
+// light's code starts, at most 13 codes short of it (near black, where codes lie closest in light), instead of a
+// search through the whole table for every channel of every pixel.
+constexpr std::array<std::uint8_t, 256> kFirstCodeOf = [] {
+    std::array<std::uint8_t, 256> first{};
+    std::size_t code = 0;
+    for (std::size_t part = 0; part < first.size(); ++part) {
+        while (kLight[code] < part * 256) {
+            ++code;
+        }
+        first[part] = static_cast<std::uint8_t>(code);
+    }
+    return first;
+}();
+
+} // namespace
+
+std::uint8_t CodeOfLight(int light) {
+    if (light <= 0) {
         return 0;
     }
-    if (above == kLight.end()) {
+    if (light >= kLight[255]) {
         return 255;
     }
-    const auto below = above - 1;
-    return static_cast<int>((light - *below <= *above - light ? below : above) - kLight.begin());
+    std::size_t above = kFirstCodeOf[static_cast<std::size_t>(light) >> 8];
+    while (kLight[above] < light) {
+        ++above;
+    }
+    // The light of `above` is the first to reach `light`, so the one below falls short of it.
+    const int below = kLight[above - 1];
+    return static_cast<std::uint8_t>(light - below <= kLight[above] - light ? above - 1 : above);
 }
+
+namespace {
 
 // The scale in which a tone is compared and its error carried on. Code values are the picture's numbers as
 // stored; light is what the eye averages over neighbouring pixels, so error carried in light keeps the tone that
@@ -74,8 +97,9 @@ int CodeOfLight(int light) {
 struct CodeScale {
     static constexpr int kWhite = 255;
     // How far a wanted colour with its error may reach in a channel whose palette colours lie from `darkest` to
-    // `lightest`.
+    // `lightest`: black to white, whatever the palette.
     static std::pair<int, int> Reach(int, int) { return {0, kWhite}; }
+    static int Clamp(int value, std::pair<int, int>) { return std::clamp(value, 0, kWhite); }
     static int Of(int code) { return code; }
     static int Code(int value) { return value; }
     static int LumaOf(Rgba pixel) { return Luma(pixel); }
@@ -89,6 +113,7 @@ struct LightScale {
     static std::pair<int, int> Reach(int darkest, int lightest) {
         return {darkest - (lightest - darkest) / 2, lightest + (lightest - darkest) / 2};
     }
+    static int Clamp(int value, std::pair<int, int> reach) { return std::clamp(value, reach.first, reach.second); }
     static int Of(int code) { return kLight[static_cast<std::size_t>(code)]; }
     static int Code(int value) { return CodeOfLight(value); }
     // The luma's weights on the channels' light; a grey's is its own light.
@@ -134,6 +159,15 @@ struct Kernel {
 constexpr Kernel kFloydSteinberg = {{{{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}}}, 4, 16, true};
 constexpr Kernel kAtkinson = {{{{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 2, 1}}}, 6, 8, false};
 
+// The kernel for a row worked right to left: every share as far to the other side.
+constexpr Kernel Mirrored(Kernel kernel) {
+    for (Share& share : kernel.shares) {
+        share.dx = -share.dx;
+    }
+    return kernel;
+}
+template <const Kernel& K> constexpr Kernel kMirrored = Mirrored(K);
+
 // The error still to come for the next three rows, `channels` values a pixel, with two pixels of margin on each
 // side so that shares falling off the left or right edge land somewhere harmless and are never read.
 class ErrorRows {
@@ -148,9 +182,9 @@ public:
         return values_.data() + row * stride_ + static_cast<std::size_t>(x + kMargin) * channels_;
     }
 
-    // Hands `error` (one value a channel) on from pixel x of the current row, with the kernel mirrored for a row
-    // worked right to left (`step` -1). Shares below the last row are added to rows that are never read.
-    void Spread(const Kernel& kernel, std::int32_t x, const int* error, int step = 1) {
+    // Hands `error` (one value a channel) on from pixel x of the current row. Shares below the last row are
+    // added to rows that are never read.
+    void Spread(const Kernel& kernel, std::int32_t x, const int* error) {
         for (std::size_t c = 0; c < channels_; ++c) {
             int handedOn = 0;
             for (int i = 0; i < kernel.count; ++i) {
@@ -159,7 +193,7 @@ public:
                 const int portion =
                     kernel.conserves && last ? error[c] - handedOn : error[c] * share.weight / kernel.divisor;
                 handedOn += portion;
-                At(x + share.dx * step, share.dy)[c] += portion;
+                At(x + share.dx, share.dy)[c] += portion;
             }
         }
     }
@@ -209,38 +243,48 @@ void OrderedDither(const ColourImage& image, int threshold, const std::array<std
                    std::uint8_t* out) {
     constexpr int kCells2 = static_cast<int>(2 * N * N);
     const int shift = kCells2 * (Scale::Of(threshold) - Scale::Of(128));
-    for (std::int32_t y = 0; y < image.height; ++y) {
-        const auto& row = matrix[static_cast<std::size_t>(y) % N];
-        for (std::int32_t x = 0; x < image.width; ++x, ++out) {
-            const Rgba pixel = image.At(x, y);
-            const int level = (2 * row[static_cast<std::size_t>(x) % N] + 1) * Scale::kWhite + shift;
-            *out = !Transparent(pixel) && kCells2 * Scale::LumaOf(pixel) < level ? kLit : kUnlit;
+    // Held apart from the image: the indices written could otherwise be its fields, to be read again each pixel.
+    const std::size_t width = static_cast<std::size_t>(image.width);
+    const std::size_t height = static_cast<std::size_t>(image.height);
+    const Rgba* pixel = image.pixels.data();
+    for (std::size_t y = 0; y < height; ++y) {
+        const auto& row = matrix[y % N];
+        for (std::size_t x = 0; x < width; ++x, ++out, ++pixel) {
+            const int level = (2 * row[x % N] + 1) * Scale::kWhite + shift;
+            *out = !Transparent(*pixel) && kCells2 * Scale::LumaOf(*pixel) < level ? kLit : kUnlit;
         }
     }
 }
 
-// Each row worked left to right, or with `serpentine` every other one right to left: a flat grey then no longer
-// lines its dots up into the diagonal "worms" that one direction makes.
-struct RowOrder {
-    std::int32_t first;
-    int step;
-};
-RowOrder OrderOf(std::int32_t y, std::int32_t width, bool serpentine) {
-    return serpentine && y % 2 == 1 ? RowOrder{width - 1, -1} : RowOrder{0, 1};
+// Each row worked left to right, or with `serpentine` every other one right to left with the kernel mirrored: a
+// flat grey then no longer lines its dots up into the diagonal "worms" that one direction makes. The direction
+// and the kernel are known when the row's loop is compiled, so that the shares stay constants.
+template <typename Work> void InRowOrder(std::int32_t height, bool serpentine, const Work& work) {
+    for (std::int32_t y = 0; y < height; ++y) {
+        if (serpentine && y % 2 == 1) {
+            work(y, std::integral_constant<int, -1>{});
+        } else {
+            work(y, std::integral_constant<int, 1>{});
+        }
+    }
 }
 
 // Error diffusion of the luma against the threshold. A transparent pixel is unlit and hands nothing on; the error
 // that reached it is dropped.
-template <typename Scale>
-void DiffuseMono(const ColourImage& image, int threshold, const Kernel& kernel, bool serpentine, std::uint8_t* out) {
+template <typename Scale, const Kernel& K>
+void DiffuseMono(const ColourImage& image, int threshold, bool serpentine, std::uint8_t* out) {
     const int decision = Scale::Of(threshold);
-    ErrorRows errors(image.width, 1);
-    for (std::int32_t y = 0; y < image.height; ++y, errors.NextRow()) {
-        const RowOrder order = OrderOf(y, image.width, serpentine);
-        std::uint8_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
-        std::int32_t x = order.first;
-        for (std::int32_t i = 0; i < image.width; ++i, x += order.step) {
-            const Rgba pixel = image.At(x, y);
+    // Held apart from the image: the indices written could otherwise be its fields, to be read again each pixel.
+    const std::int32_t width = image.width;
+    const Rgba* pixels = image.pixels.data();
+    ErrorRows errors(width, 1);
+    InRowOrder(image.height, serpentine, [&](std::int32_t y, auto step) {
+        const Kernel& kernel = step > 0 ? K : kMirrored<K>;
+        const std::size_t first = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        std::uint8_t* row = out + first;
+        for (std::int32_t i = 0; i < width; ++i) {
+            const std::int32_t x = step > 0 ? i : width - 1 - i;
+            const Rgba pixel = pixels[first + static_cast<std::size_t>(x)];
             if (Transparent(pixel)) {
                 row[x] = kUnlit;
                 continue;
@@ -249,9 +293,10 @@ void DiffuseMono(const ColourImage& image, int threshold, const Kernel& kernel, 
             const bool lit = value < decision;
             row[x] = lit ? kLit : kUnlit;
             const int error = value - (lit ? 0 : Scale::kWhite);
-            errors.Spread(kernel, x, &error, order.step);
+            errors.Spread(kernel, x, &error);
         }
-    }
+        errors.NextRow();
+    });
 }
 
 template <typename Scale> void ConvertMono(const ColourImage& image, const MonoOptions& options, std::uint8_t* out) {
@@ -264,10 +309,10 @@ template <typename Scale> void ConvertMono(const ColourImage& image, const MonoO
         break;
     }
     case Dither::FloydSteinberg:
-        DiffuseMono<Scale>(image, options.threshold, kFloydSteinberg, options.serpentine, out);
+        DiffuseMono<Scale, kFloydSteinberg>(image, options.threshold, options.serpentine, out);
         break;
     case Dither::Atkinson:
-        DiffuseMono<Scale>(image, options.threshold, kAtkinson, options.serpentine, out);
+        DiffuseMono<Scale, kAtkinson>(image, options.threshold, options.serpentine, out);
         break;
     case Dither::Bayer4:
         OrderedDither<Scale>(image, options.threshold, kBayer4, out);
@@ -372,15 +417,19 @@ void DiffusePalette(const ColourImage& image, const ColourTable& palette, const 
         }
         reach[c] = Scale::Reach(darkest, lightest);
     }
-    ErrorRows errors(image.width, 3);
-    for (std::int32_t y = 0; y < image.height; ++y, errors.NextRow()) {
-        const RowOrder order = OrderOf(y, image.width, options.serpentine);
-        std::uint8_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
-        std::int32_t x = order.first;
-        for (std::int32_t i = 0; i < image.width; ++i, x += order.step) {
-            const Rgba pixel = image.At(x, y);
+    const std::int32_t width = image.width;
+    const Rgba* pixels = image.pixels.data();
+    const std::uint8_t transparentIndex = options.transparentIndex;
+    ErrorRows errors(width, 3);
+    InRowOrder(image.height, options.serpentine, [&](std::int32_t y, auto step) {
+        const Kernel& kernel = step > 0 ? kFloydSteinberg : kMirrored<kFloydSteinberg>;
+        const std::size_t first = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        std::uint8_t* row = out + first;
+        for (std::int32_t i = 0; i < width; ++i) {
+            const std::int32_t x = step > 0 ? i : width - 1 - i;
+            const Rgba pixel = pixels[first + static_cast<std::size_t>(x)];
             if (Transparent(pixel)) {
-                row[x] = options.transparentIndex;
+                row[x] = transparentIndex;
                 continue;
             }
             const int* gathered = errors.At(x);
@@ -388,7 +437,7 @@ void DiffusePalette(const ColourImage& image, const ColourTable& palette, const 
             std::array<int, 3> wanted{};
             std::array<int, 3> code{};
             for (std::size_t c = 0; c < 3; ++c) {
-                wanted[c] = std::clamp(Scale::Of(source[c]) + gathered[c], reach[c].first, reach[c].second);
+                wanted[c] = Scale::Clamp(Scale::Of(source[c]) + gathered[c], reach[c]);
                 code[c] = Scale::Code(wanted[c]);
             }
             const std::uint8_t index = nearest.Find(code);
@@ -398,9 +447,10 @@ void DiffusePalette(const ColourImage& image, const ColourTable& palette, const 
             for (std::size_t c = 0; c < 3; ++c) {
                 error[c] = wanted[c] - Scale::Of(chosen[c]);
             }
-            errors.Spread(kFloydSteinberg, x, error.data(), order.step);
+            errors.Spread(kernel, x, error.data());
         }
-    }
+        errors.NextRow();
+    });
 }
 
 } // namespace

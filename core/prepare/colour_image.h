@@ -80,6 +80,8 @@ std::uint8_t Luma(Rgba pixel);
 
 // The light of a code value, 0 (black) to 65535 (white), by the sRGB transfer curve, rounded to the nearest.
 std::uint16_t Light(std::uint8_t code);
+// The code value whose light is nearest `light`, the darker of two as near; 0 and 255 beyond the ends.
+std::uint8_t CodeOfLight(int light);
 
 struct MonoOptions {
     int threshold = 128; // 1 to 255: lit when Y < threshold
