@@ -565,6 +565,77 @@ void RegisterByColour() {
         2.0);
 }
 
+// Each dithering of the table on a photo-like 320 x 200 picture already in colour, for the monochrome module as
+// it is and with each option that changes its work (light; serpentine rows, for one that diffuses error), and
+// Floyd-Steinberg against a palette of 16 colours; against one pass that takes every pixel's luma, the least
+// that any conversion by colour has to do.
+void RegisterDitherings() {
+    const auto image = std::make_shared<ColourImage>();
+    const RgbImage photo = testing::PhotoLike(kMaxWidth, kMaxHeight);
+    image->width = photo.width;
+    image->height = photo.height;
+    for (std::size_t i = 0; i + 2 < photo.rgb.size(); i += 3) {
+        image->pixels.push_back({photo.rgb[i], photo.rgb[i + 1], photo.rgb[i + 2], 255});
+    }
+    const std::string limit = "the luma of 64000 pixels";
+    const auto lumas = [image](benchmark::State& state) {
+        for (auto _ : state) {
+            std::uint8_t* out = g_pixels.data();
+            for (const Rgba pixel : image->pixels) {
+                *out++ = Luma(pixel);
+            }
+            benchmark::DoNotOptimize(g_pixels.data());
+            benchmark::ClobberMemory();
+        }
+    };
+    const auto mono = [image](MonoOptions options) {
+        return [image, options](benchmark::State& state) {
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(ToMonoIndices(*image, options, g_pixels));
+                benchmark::ClobberMemory();
+            }
+        };
+    };
+    for (const DitherRow& row : Dithers()) {
+        if (!row.mono) {
+            continue;
+        }
+        const std::string name = "by colour: 320x200 mono, " + std::string(row.cliName);
+        MonoOptions options{128, row.dither};
+        Compare(name, mono(options), limit, lumas, 0);
+        options.linear = true;
+        Compare(name + " --linear", mono(options), limit, lumas, 0);
+        if (row.diffuses) {
+            options.linear = false;
+            options.serpentine = true;
+            Compare(name + " --serpentine", mono(options), limit, lumas, 0);
+        }
+    }
+    ColourTable palette;
+    palette.count = 16;
+    for (std::size_t i = 0; i < palette.count; ++i) {
+        palette.entries[i] = {static_cast<std::uint8_t>(i & 1 ? 255 : 0), static_cast<std::uint8_t>(i & 2 ? 255 : 0),
+                              static_cast<std::uint8_t>(i & 4 ? 255 : 0)};
+        if (i & 8) {
+            palette.entries[i] = {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(i * 16),
+                                  static_cast<std::uint8_t>(i * 16)};
+        }
+    }
+    for (const bool linear : {false, true}) {
+        Compare(
+            std::string("by colour: 320x200 16 colours, floyd-steinberg") + (linear ? " --linear" : ""),
+            [image, palette, linear](benchmark::State& state) {
+                PaletteOptions options{Dither::FloydSteinberg};
+                options.linear = linear;
+                for (auto _ : state) {
+                    benchmark::DoNotOptimize(ToPaletteIndices(*image, palette, options, g_pixels));
+                    benchmark::ClobberMemory();
+                }
+            },
+            limit, lumas, 0);
+    }
+}
+
 // ---- work bounded by the file: a corpus of hostile sources ----
 
 // Each figure of the corpus, with its file's size: the goal is at most 0.2 s a MiB of file, and 100 ms for the
@@ -708,6 +779,7 @@ int main(int argc, char** argv) {
     RegisterDecode(bmp);
     RegisterPngIntake(bmp);
     RegisterByColour();
+    RegisterDitherings();
     RegisterHostileCorpus(dir);
 
     RecordingReporter reporter;

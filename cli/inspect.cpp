@@ -89,8 +89,8 @@ bool WritePreview(const std::string& source, const std::string& output, const Pr
         const PreviewSubject subject = LoadPreviewSubject(source, options.module, request, work.pixels);
         if (!subject.Accepted()) {
             Complain(source, OutcomeText(*subject.refusal));
-            if (subject.byColourWouldRead) {
-                Complain(source, kByColourHint);
+            if (const char* hint = HintAfterRefusal(subject.byColourWouldRead, subject.runLength)) {
+                Complain(source, hint);
             }
             return false;
         }

@@ -17,6 +17,14 @@ namespace dotforge::cli {
 // Said after the 256-colour message about a source that conversion by colour would read.
 inline constexpr const char* kByColourHint =
     "hint: convert it by colour with --threshold or --dither (mono module) or --palette (color module)";
+// Said in its place about a run-length compressed BMP, which would be read as it is once saved uncompressed.
+inline constexpr const char* kRunLengthHint =
+    "hint: run-length compressed: save it uncompressed, or convert it by colour with --palette or --threshold";
+
+// The hint after the 256-colour message, as the core tells the refused source's form; none for other forms.
+inline const char* HintAfterRefusal(bool byColourWouldRead, bool runLength) {
+    return runLength ? kRunLengthHint : byColourWouldRead ? kByColourHint : nullptr;
+}
 
 // Writes a whole file through a target that is replaced only once complete; false when it failed, which has
 // been told on standard error.

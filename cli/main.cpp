@@ -110,20 +110,22 @@ bool ConvertOne(const std::string& source, const Request& request, dotforge::Wor
     dotforge::StandardOutputTarget standardOutput;
     dotforge::Target& target = toStandardOutput ? static_cast<dotforge::Target&>(standardOutput) : memory;
     try {
-        const dotforge::ConvertReport report = dotforge::ConvertWithReport(
-            source, request.module, request.format, request.colour, target, work, request.name);
+        const dotforge::ConvertReport report = dotforge::ConvertWithReport(source, request.module, request.format,
+                                                                           request.colour, target, work, request.name);
         const dotforge::Outcome outcome = report.outcome;
         if (outcome != dotforge::Outcome::Converted) {
             Complain(dotforge::ConcernsTarget(outcome) ? targetPath : source, dotforge::OutcomeText(outcome));
-            if (report.byColourWouldRead) {
-                Complain(source, dotforge::cli::kByColourHint);
+            if (const char* hint = dotforge::cli::HintAfterRefusal(report.byColourWouldRead, report.runLength)) {
+                Complain(source, hint);
             }
             return false;
         }
         // Converted as asked, so the exit status stays 0; the line is for whoever forgot to mark the background
         // with index 255.
-        if (report.everyPixelLit) {
-            Complain(source, "warning: no pixel has index 255, so every pixel will be lit");
+        if (report.everyPixelLit || report.everyPixelUnlit) {
+            Complain(source, std::string("warning: no pixel has index 255, so every pixel will be ") +
+                                 (report.everyPixelLit ? "lit" : "unlit under --invert") +
+                                 "; give the background index 255, or convert a picture in colour with --threshold");
         }
     } catch (const dotforge::Exception& failure) {
         Complain(source, dotforge::WithFullStop(failure.Message()));
@@ -161,6 +163,8 @@ struct ColourOptions {
     std::optional<std::string> dither;
     std::optional<std::string> palette;
     std::optional<int> transparentIndex;
+    bool linear = false;
+    bool serpentine = false;
     bool invert = false;
     std::optional<std::string> fit;
     std::optional<std::string> rotate;
@@ -171,11 +175,6 @@ struct Named {
     const char* name;
     int value;
 };
-constexpr std::array<Named, 5> kDithers{{{"none", int(dotforge::Dither::None)},
-                                         {"floyd-steinberg", int(dotforge::Dither::FloydSteinberg)},
-                                         {"atkinson", int(dotforge::Dither::Atkinson)},
-                                         {"bayer4", int(dotforge::Dither::Bayer4)},
-                                         {"bayer8", int(dotforge::Dither::Bayer8)}}};
 constexpr std::array<Named, 3> kRotations{{{"90", int(dotforge::Rotation::Clockwise90)},
                                            {"180", int(dotforge::Rotation::Half)},
                                            {"270", int(dotforge::Rotation::Clockwise270)}}};
@@ -198,16 +197,21 @@ template <std::size_t N> int ValueNamed(const std::array<Named, N>& table, const
     return table.front().value; // the option's own check lets no other name through
 }
 
+// "by colour: a, b or c (mono); a (color, with --palette); none (default)" from the table of ditherings.
+std::string DitherHelp() {
+    return "by colour: " + dotforge::DitheringsFor(dotforge::Module::Mono) + " (mono); " +
+           dotforge::DitheringsFor(dotforge::Module::Colour) + " (color, with --palette); " +
+           std::string(dotforge::Dithers().front().cliName) + " (default)";
+}
+
 void AddColourOptions(CLI::App& app, ColourOptions& options) {
     app.add_option("--threshold", options.threshold,
                    "mono, by colour: a pixel is lit when its luma is below N, 1 to 255 (default 128)")
         ->check(CLI::Range(1, 255))
         ->option_text("N");
-    app.add_option("--dither", options.dither,
-                   "by colour: floyd-steinberg, atkinson, bayer4 or bayer8 (mono); floyd-steinberg (color, with "
-                   "--palette); none (default)")
-        ->check(CLI::IsMember(Names(kDithers)))
-        ->option_text(Joined(Names(kDithers)));
+    app.add_option("--dither", options.dither, DitherHelp())
+        ->check(CLI::IsMember(Names(dotforge::Dithers())))
+        ->option_text(Joined(Names(dotforge::Dithers())));
     app.add_option("--palette", options.palette,
                    "color, by colour: the module's colours, from a GIMP (.gpl) or JASC (.pal) palette or the colour "
                    "table of a BMP or PNG; each pixel takes the nearest")
@@ -216,7 +220,14 @@ void AddColourOptions(CLI::App& app, ColourOptions& options) {
                    "color, with --palette: the index of pixels whose alpha is below 128 (default 255)")
         ->check(CLI::Range(0, 255))
         ->option_text("N");
-    app.add_flag("--invert", options.invert, "mono: swap lit and unlit, after everything else");
+    app.add_flag("--linear", options.linear,
+                 "by colour: work the luma and the dithering's error in light (the sRGB curve), so that a dithered "
+                 "grey looks as dark as its source");
+    app.add_flag("--serpentine", options.serpentine,
+                 "with --dither " + dotforge::DitheringsFor(dotforge::Module::Mono, true) +
+                     ": every other row right to left, against diagonal worms");
+    app.add_flag("--invert", options.invert,
+                 "mono: swap lit and unlit, after everything else; by colour, transparent pixels stay unlit");
     app.add_option("--fit", options.fit, "scale the picture down to fit within W x H, keeping its aspect ratio")
         ->option_text("WxH");
     app.add_option("--rotate", options.rotate, "turn the picture clockwise, after --fit")
@@ -319,7 +330,7 @@ dotforge::ColourRequest MakeColourRequest(const ColourOptions& options, dotforge
     dotforge::ColourRequest request;
     request.threshold = options.threshold;
     if (options.dither) {
-        request.dither = static_cast<dotforge::Dither>(ValueNamed(kDithers, *options.dither));
+        request.dither = *dotforge::DitherNamed(*options.dither); // the option's own check lets no other through
     }
     if (options.palette) {
         request.palette = dotforge::ColourTable{}; // the colours come later, once the file has been read
@@ -330,6 +341,8 @@ dotforge::ColourRequest MakeColourRequest(const ColourOptions& options, dotforge
         }
         request.transparentIndex = static_cast<std::uint8_t>(*options.transparentIndex);
     }
+    request.linear = options.linear;
+    request.serpentine = options.serpentine;
     request.invert = options.invert;
     if (options.fit) {
         request.fit = ParseFit(*options.fit);
@@ -406,9 +419,9 @@ int main(int argc, char** argv) {
     ConvertOptions plain;
     AddConvertOptions(app, plain, moduleNames, formatNames);
     app.set_version_flag("--version", program + " " DOTFORGE_VERSION);
-    app.footer("BY COLOUR: --threshold, --dither, --palette, --transparent-index, --invert, --fit, --rotate and "
-               "--flip, as above.\nExit status: 0 when every source was converted, 1 when any failed, 2 for a usage "
-               "error.");
+    app.footer("BY COLOUR: --threshold, --dither, --palette, --transparent-index, --linear, --serpentine, --invert, "
+               "--fit, --rotate and --flip, as above.\nExit status: 0 when every source was converted, 1 when any "
+               "failed, 2 for a usage error.");
 
     CLI::App* convert = app.add_subcommand("convert", "the conversion, as without a command");
     ConvertOptions converting;

@@ -78,7 +78,8 @@ _dotforge_cli()
     esac
 
     local general='-h --help'
-    local by_colour='--threshold --dither --palette --transparent-index --invert --fit --rotate --flip'
+    local by_colour='--threshold --dither --palette --transparent-index --linear --serpentine --invert'
+    by_colour+=' --fit --rotate --flip'
     local options
     case $command in
         preview) options="-m --module --scale --look --grid -o --output $by_colour $general" ;;

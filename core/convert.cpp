@@ -3,17 +3,26 @@
 #include "core/read/intake.h"
 #include "core/write/layout.h"
 
+#include <algorithm>
+
 namespace dotforge {
 
 namespace {
 
 // `ownIndices`: the picture's indices are the source's own, not made by conversion by colour, so a monochrome
-// picture without index 255 is worth a word.
-ConvertReport LayOutAndDeliver(const Picture& picture, bool ownIndices, Module module, Format format,
+// picture without index 255 is worth a word. `inverted`: they have been inverted since, which turned index 255
+// into 0 and every other index into 255; the source held no 255 exactly when nothing but 255 is left.
+ConvertReport LayOutAndDeliver(const Picture& picture, bool ownIndices, bool inverted, Module module, Format format,
                                Target& target, Workspace work, std::string_view name = kDefaultName) {
     ConvertReport report;
-    report.everyPixelLit =
-        ownIndices && module == Module::Mono && !picture.indices.empty() && !HasUnlitIndex(picture);
+    if (ownIndices && module == Module::Mono && !picture.indices.empty()) {
+        if (!inverted) {
+            report.everyPixelLit = !HasUnlitIndex(picture);
+        } else {
+            report.everyPixelUnlit = std::all_of(picture.indices.begin(), picture.indices.end(),
+                                                 [](std::uint8_t index) { return index == 255; });
+        }
+    }
     report.laidOut = LayOut(picture, module, work.data);
     report.outcome = Deliver(report.laidOut, format, target, name);
     return report;
@@ -45,9 +54,10 @@ ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Fo
         ConvertReport report;
         report.outcome = *prepared.refusal;
         report.byColourWouldRead = prepared.byColourWouldRead;
+        report.runLength = prepared.runLength;
         return report;
     }
-    return LayOutAndDeliver(prepared.picture, !request.ByColour(), module, format, target, work, name);
+    return LayOutAndDeliver(prepared.picture, !request.ByColour(), request.invert, module, format, target, work, name);
 }
 
 Outcome Convert(const std::string& sourcePath, Module module, Format format, Target& target, Workspace work) {
@@ -56,7 +66,7 @@ Outcome Convert(const std::string& sourcePath, Module module, Format format, Tar
 
 Outcome Convert(ByteSource& source, Module module, Format format, Target& target, Workspace work) {
     const LoadResult loaded = LoadPicture(source, work.pixels);
-    return loaded.Accepted() ? LayOutAndDeliver(loaded.picture, true, module, format, target, work).outcome
+    return loaded.Accepted() ? LayOutAndDeliver(loaded.picture, true, false, module, format, target, work).outcome
                              : *loaded.refusal;
 }
 

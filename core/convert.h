@@ -40,13 +40,16 @@ Outcome Convert(ByteSource& source, Module module, Format format, Target& target
 // An outcome and what the conversion noticed on the way that the user may want to hear.
 struct ConvertReport {
     Outcome outcome = Outcome::Converted;
-    // The module is monochrome and the accepted picture has pixels, none of index 255: the module will light
-    // every one of them, which is rarely what was meant.
+    // The module is monochrome and the accepted picture has pixels, none of index 255 as its source stores them:
+    // the module will light every one of them, or under --invert none, which is rarely what was meant.
     bool everyPixelLit = false;
+    bool everyPixelUnlit = false;
     // Refused as not 8-bit, but conversion by colour reads the source.
     bool byColourWouldRead = false;
     // The data laid out, in the workspace's data store, and the picture's size; empty when nothing was laid out.
     ModuleView laidOut;
+    // Of those, a BMP whose indices are run-length coded.
+    bool runLength = false;
 };
 
 // Convert on the picture at `sourcePath`, with the report.
@@ -54,7 +57,8 @@ ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Fo
                                 Workspace work);
 
 // The same with conversion by colour and the edits the request asks for (see PreparePicture). Without any, it
-// is exactly the command above. everyPixelLit is reported only for a picture whose indices are its own.
+// is exactly the command above. everyPixelLit and everyPixelUnlit are reported only for a picture whose indices
+// are its own.
 ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Format format,
                                 const ColourRequest& request, Target& target, Workspace work,
                                 std::string_view name = kDefaultName);

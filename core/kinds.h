@@ -1,5 +1,5 @@
-// The modules and output formats Dotforge knows, in one table each. The CLI's options and help, the window's
-// combo boxes, the tests and the benchmarks all go through these tables: a new format is one row and one
+// The modules, output formats and ditherings Dotforge knows, in one table each. The CLI's options and help, the
+// window's combo boxes, the tests and the benchmarks all go through these tables: a new format is one row and one
 // writer.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace dotforge {
@@ -50,6 +51,29 @@ ModuleView LayOut(const Picture& picture, Module module, PictureStore into);
 // Bytes the module's layout of a width x height picture takes, as its row of the table says. Width and height
 // are never negative here.
 std::size_t LaidOutSize(Module module, std::int32_t width, std::int32_t height);
+
+// The ways conversion by colour turns a pixel's tone into the module's pixels: against the threshold alone, by
+// error diffusion or by an ordered (Bayer) matrix. Each serves the monochrome module against the threshold, the
+// 256-colour one against a palette, or both.
+enum class Dither { None, FloydSteinberg, Atkinson, Bayer4, Bayer8 };
+
+struct DitherRow {
+    Dither dither;
+    std::string_view cliName; // the CLI's --dither value
+    bool mono;                // serves the monochrome module
+    bool palette;             // serves the 256-colour module, with a palette
+    bool diffuses;            // hands each pixel's error on to its neighbours, so rows can alternate direction
+
+    bool Serves(Module module) const { return module == Module::Mono ? mono : palette; }
+};
+
+// The first row is the default, doing without dithering.
+std::span<const DitherRow> Dithers();
+const DitherRow& RowOf(Dither dither);
+std::optional<Dither> DitherNamed(std::string_view cliName);
+// The CLI names of the ditherings that serve the module, none left out (and with `diffusing` those that do not
+// diffuse error), in the table's order as "a, b or c".
+std::string DitheringsFor(Module module, bool diffusing = false);
 
 // The two combo boxes' selection indices, taken the one way the window knows: module 0 is the 256-colour
 // module and every other index the monochrome one; format 0 is C, 2 is Binary and every other index Asm.

@@ -20,3 +20,22 @@ for dither in floyd-steinberg atkinson bayer4 bayer8; do
 done
 "$build/dotforge-cli" preview -m mono --look paper --scale 1 --dither floyd-steinberg --invert \
     -o docs/bycolour-inverted.png docs/photo.png
+# In light (--linear), and with serpentine rows: the photo, and a ramp of greys at scale 2, on which the tone and
+# the worms of one direction show best.
+for dither in floyd-steinberg bayer8; do
+    "$build/dotforge-cli" preview -m mono --look paper --scale 1 --dither "$dither" --linear \
+        -o "docs/bycolour-$dither-linear.png" docs/photo.png
+done
+"$build/dotforge-cli" preview -m mono --look paper --scale 1 --dither floyd-steinberg --linear --serpentine \
+    -o docs/bycolour-floyd-steinberg-linear-serpentine.png docs/photo.png
+"$build/docs/dotforge_photo" --ramp docs/ramp.png
+ramp() { # NAME OPTIONS...
+    local name=$1
+    shift
+    "$build/dotforge-cli" preview -m mono --look paper --scale 2 --dither floyd-steinberg "$@" \
+        -o "docs/bycolour-ramp$name.png" docs/ramp.png
+}
+ramp ""
+ramp -linear --linear
+ramp -serpentine --serpentine
+ramp -linear-serpentine --linear --serpentine

@@ -342,31 +342,47 @@ TEST_F(Cli, DerivesTargetsAndGoesOnAfterAFailure) {
 }
 
 // A PNG source converts like a BMP one; on the monochrome module, a picture with no pixel of index 255 gets one
-// warning line and still exit status 0.
+// warning line and still exit status 0. Under --invert it is the same picture, as stored, that is judged: without
+// index 255 every pixel will be unlit, and a picture of index 255 alone (all lit) is what was asked for.
 TEST_F(Cli, PngSourcesAndTheWarningWhenEveryPixelIsLit) {
     WriteFile(Path("marked.png"), MakePngFromRows({{1, 255, 3}, {255, 5, 6}}));
     WriteFile(Path("unmarked.png"), MakePngFromRows({{1, 2, 3}, {4, 5, 6}}));
     WriteFile(Path("unmarked.bmp"), MakeBmpFromRows({{1, 2, 3}, {4, 5, 6}}));
-    const std::string warning = ": warning: no pixel has index 255, so every pixel will be lit\n";
+    WriteFile(Path("blank.bmp"), MakeBmpFromRows({{255, 255}, {255, 255}}));
+    const std::string warning = ": warning: no pixel has index 255, so every pixel will be lit; give the background "
+                                "index 255, or convert a picture in colour with --threshold\n";
+    const std::string inverted = ": warning: no pixel has index 255, so every pixel will be unlit under --invert; "
+                                 "give the background index 255, or convert a picture in colour with --threshold\n";
     struct Case {
         std::string source;
         std::string module;
+        bool invert;
         std::string err;
     };
     const Case cases[] = {
-        {"marked.png", "mono", ""},
-        {"marked.png", "color", ""},
-        {"unmarked.png", "color", ""},
-        {"unmarked.png", "mono", Path("unmarked.png") + warning},
-        {"unmarked.bmp", "mono", Path("unmarked.bmp") + warning},
+        {"marked.png", "mono", false, ""},
+        {"marked.png", "color", false, ""},
+        {"unmarked.png", "color", false, ""},
+        {"unmarked.png", "mono", false, Path("unmarked.png") + warning},
+        {"unmarked.bmp", "mono", false, Path("unmarked.bmp") + warning},
+        {"marked.png", "mono", true, ""},
+        {"blank.bmp", "mono", true, ""},
+        {"unmarked.png", "mono", true, Path("unmarked.png") + inverted},
+        {"unmarked.bmp", "mono", true, Path("unmarked.bmp") + inverted},
     };
     for (const Case& c : cases) {
         const Module module = *ModuleNamed(c.module);
-        const Finished o = Run({"-m", c.module, "-f", "bin", "-o", Path("out.lcm"), Path(c.source)});
-        EXPECT_EQ(o.status, 0) << c.source << ", " << c.module;
-        EXPECT_EQ(o.err, c.err) << c.source << ", " << c.module;
-        EXPECT_EQ(ReadFile(Path("out.lcm")), WindowOutput(Path(c.source), module, Format::Binary))
-            << c.source << ", " << c.module;
+        std::vector<std::string> args = {"-m", c.module, "-f", "bin", "-o", Path("out.lcm"), Path(c.source)};
+        if (c.invert) {
+            args.insert(args.begin(), "--invert");
+        }
+        const Finished o = Run(args);
+        const std::string what = c.source + ", " + c.module + (c.invert ? ", inverted" : "");
+        EXPECT_EQ(o.status, 0) << what;
+        EXPECT_EQ(o.err, c.err) << what;
+        if (!c.invert) {
+            EXPECT_EQ(ReadFile(Path("out.lcm")), WindowOutput(Path(c.source), module, Format::Binary)) << what;
+        }
     }
 }
 
@@ -957,6 +973,16 @@ TEST_F(Cli, ByColourGivesTheDataOfTheExpectedIndices) {
     const std::vector<std::vector<Rgb>> picture = {{kBlack, kDark, kLight}, {kRed, kWhite, kBlack}};
     WriteFile(Path("rgb.png"), RgbPng(picture));
     WriteFile(Path("rgb16.png"), RgbPng(picture, 16));
+    // A white icon on a clear background (alpha 0 over white, and over black at the bottom right).
+    PngLayout icon;
+    icon.width = 3;
+    icon.height = 2;
+    icon.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    icon.sample = [](int x, int y, int c) -> std::uint16_t {
+        const bool clear = (y == 0 && x != 1) || (y == 1 && x == 2);
+        return c == 3 ? (clear ? 0 : 255) : (y == 1 && x == 2 ? 0 : 255);
+    };
+    WriteFile(Path("icon.png"), MakePng(icon));
     struct Case {
         std::vector<std::string> options;
         std::string source;
@@ -978,6 +1004,14 @@ TEST_F(Cli, ByColourGivesTheDataOfTheExpectedIndices) {
         {{"--threshold", "128", "--flip", "h"}, "rgb.png", {{255, 0, 0}, {0, 255, 0}}},
         {{"--threshold", "128", "--flip", "v"}, "rgb.png", {{0, 255, 0}, {0, 0, 255}}},
         {{"--threshold", "128", "--rotate", "90", "--flip", "v", "--invert"}, "rgb.png", {{255, 0}, {0, 255}, {255, 255}}},
+        // Inverted, the icon is lit and its clear background stays unlit.
+        {{"--threshold", "128"}, "icon.png", {{255, 255, 255}, {255, 255, 255}}},
+        {{"--threshold", "128", "--invert"}, "icon.png", {{255, 0, 255}, {0, 0, 255}}},
+        {{"--dither", "floyd-steinberg", "--invert"}, "icon.png", {{255, 0, 255}, {0, 0, 255}}},
+        {{"--dither", "bayer8", "--linear", "--invert"}, "icon.png", {{255, 0, 255}, {0, 0, 255}}},
+        // In light the threshold 128 stands for 0.216: red's light is 0.299, unlit; the dark grey's 0.127, lit.
+        {{"--threshold", "128", "--linear"}, "rgb.png", {{0, 0, 255}, {255, 255, 0}}},
+        {{"--dither", "atkinson", "--serpentine"}, "rgb.png", {{0, 0, 255}, {0, 255, 0}}},
     };
     for (const Case& c : cases) {
         WriteFile(Path("expected.bmp"), MakeBmpFromRows(c.expected));
@@ -1123,6 +1157,48 @@ TEST_F(Cli, TruecolourHintComesFromTheHeadersAlone) {
     }
 }
 
+// A run-length BMP as some writers make it, every row coded wider than the picture: by colour it converts as the
+// same picture stored uncompressed. Without conversion by colour it keeps the 256-colour message, and the hint
+// says what to do with a file of that form, in place of the one for pictures in true colour.
+TEST_F(Cli, RunLengthBmps) {
+    BmpLayout runs;
+    runs.width = 3;
+    runs.height = 2;
+    runs.compression = 1; // BI_RLE8
+    runs.table = {{255, 255, 255}, {0, 0, 0}, {255, 255, 255}};
+    // Bottom row 2, 2, 1 and one more 1 past the end; top row 1, 2, 1 stored as they are, and one more 2.
+    runs.rawPixels = std::vector<std::uint8_t>{2, 2, 2, 1, 0, 0, 0, 4, 1, 2, 1, 2, 0, 0, 0, 1};
+    WriteFile(Path("runs.bmp"), MakeBmp(runs));
+    BmpLayout four = runs;
+    four.bitCount = 4;
+    four.compression = 2; // BI_RLE4
+    four.rawPixels = std::vector<std::uint8_t>{4, 0x21, 0, 0, 0, 1};
+    WriteFile(Path("runs4.bmp"), MakeBmp(four));
+    WriteFile(Path("expected.bmp"), MakeBmpFromRows({{0, 255, 0}, {255, 255, 0}}));
+
+    const Finished o = Run({"-m", "mono", "-f", "bin", "--threshold", "128", "-o", Path("out.lcm"), Path("runs.bmp")});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(ReadFile(Path("out.lcm")), WindowOutput(Path("expected.bmp"), Module::Mono, Format::Binary));
+
+    for (const char* name : {"runs.bmp", "runs4.bmp"}) {
+        const std::string expected = Path(name) + ": 請使用 256 色 Bitmap 圖形檔!!\n" + Path(name) +
+                                     ": hint: run-length compressed: save it uncompressed, or convert it by colour "
+                                     "with --palette or --threshold\n";
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"-m", "mono", "-o", Path("none.lcm")},
+                                                     {"-m", "color", "-o", Path("none.lcm")},
+                                                     {"preview", "-o", Path("none.png")}}) {
+            std::vector<std::string> all = args;
+            all.push_back(Path(name));
+            const Finished refused = Run(all);
+            EXPECT_EQ(refused.status, 1) << name;
+            EXPECT_EQ(refused.err, expected) << name << " " << ::testing::PrintToString(args);
+        }
+        EXPECT_FALSE(std::filesystem::exists(Path("none.lcm")));
+        EXPECT_FALSE(std::filesystem::exists(Path("none.png")));
+    }
+}
+
 // By colour without --fit, a picture too large for the module is refused from its headers, turned as asked: no
 // decode of its pixels first. A quarter turn can make it fit.
 TEST_F(Cli, ByColourTooLargeIsToldFromTheHeaders) {
@@ -1181,7 +1257,12 @@ TEST_F(Cli, ColourOptionsThatDoNotFitTheModuleAreUsageErrors) {
                                                  {"--flip", "d"},
                                                  {"--fit", "0x10"},
                                                  {"--fit", "10"},
-                                                 {"--fit", "8193x1"}}) {
+                                                 {"--fit", "8193x1"},
+                                                 {"-m", "mono", "--linear"},
+                                                 {"-m", "mono", "--threshold", "100", "--serpentine"},
+                                                 {"-m", "mono", "--dither", "bayer4", "--serpentine"},
+                                                 {"-m", "color", "--palette", "p.gpl", "--linear"},
+                                                 {"-m", "color", "--palette", "p.gpl", "--serpentine"}}) {
         std::vector<std::string> all = args;
         all.insert(all.end(), {"-o", Path("out.lcm"), Path("rgb.png")});
         const Finished o = Run(all);

@@ -1,6 +1,7 @@
-// Conversion by colour: the luma, the threshold and each way of dithering against it, the nearest palette colour
-// with and without dithering, transparency, and swapping lit and unlit.
+// Conversion by colour: the luma, the threshold and each way of dithering against it, in code values and in light,
+// the nearest palette colour with and without dithering, transparency, and swapping lit and unlit.
 #include "core/prepare/colour_image.h"
+#include "core/prepare/prepare.h"
 #include "support/colour_images.h"
 #include "support/test_support.h"
 
@@ -45,19 +46,32 @@ double LitShare(const Picture& picture) {
     return static_cast<double>(lit) / static_cast<double>(picture.indices.size());
 }
 
-const char* Name(Dither dither) {
-    constexpr const char* kNames[] = {"None", "FloydSteinberg", "Atkinson", "Bayer4", "Bayer8"};
-    return kNames[static_cast<int>(dither)];
+std::string Name(Dither dither) {
+    return std::string(RowOf(dither).cliName);
 }
 
-constexpr Dither kAllDithers[] = {Dither::None, Dither::FloydSteinberg, Dither::Atkinson, Dither::Bayer4,
-                                  Dither::Bayer8};
+// The light of a code value, 0 to 1, by the sRGB transfer curve: the reference for the table the conversion uses.
+double LightOf(double code) {
+    const double v = code / 255;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double SeenLight(const Picture& picture) {
+    return 1 - LitShare(picture);
+}
+
+std::vector<std::uint8_t> Bytes(const Picture& picture) {
+    return {picture.indices.begin(), picture.indices.end()};
+}
 
 class ColourConvert : public ::testing::Test {
 protected:
     PictureStore Store() { return PictureStore{stores.Pixels()}; }
     Picture Mono(const ColourImage& image, Dither dither, int threshold = 128) {
         return ToMonoIndices(image, {threshold, dither}, Store());
+    }
+    Picture Mono(const ColourImage& image, const MonoOptions& options) {
+        return ToMonoIndices(image, options, Store());
     }
     Stores stores;
 };
@@ -127,18 +141,54 @@ TEST_F(ColourConvert, RefusesWhatTheStoreCannotHoldAndThresholdsOutOfRange) {
     EXPECT_THROW(ToPaletteIndices(small, empty, {}, Store()), std::invalid_argument);
     ColourTable one;
     one.count = 1;
-    EXPECT_THROW(ToPaletteIndices(small, one, {Dither::Bayer4, 255}, Store()), std::invalid_argument);
+    // A palette takes exactly the ditherings whose row says they serve it.
+    for (const DitherRow& row : Dithers()) {
+        if (row.palette) {
+            EXPECT_NO_THROW(ToPaletteIndices(small, one, {row.dither, 255}, Store())) << row.cliName;
+        } else {
+            EXPECT_THROW(ToPaletteIndices(small, one, {row.dither, 255}, Store()), std::invalid_argument)
+                << row.cliName;
+        }
+    }
 }
 
 // ---- transparency -----------------------------------------------------------------------------------------
 
 TEST_F(ColourConvert, EveryModeLeavesTransparentPixelsUnlit) {
-    for (const Dither dither : kAllDithers) {
-        SCOPED_TRACE(Name(dither));
-        const Picture clear = Mono(Uniform(16, 16, {0, 0, 0, 127}), dither);
+    for (const DitherRow& row : Dithers()) {
+        SCOPED_TRACE(row.cliName);
+        const Picture clear = Mono(Uniform(16, 16, {0, 0, 0, 127}), row.dither);
         EXPECT_TRUE(std::all_of(clear.indices.begin(), clear.indices.end(), [](std::uint8_t i) { return i == 255; }));
-        const Picture opaque = Mono(Uniform(16, 16, {0, 0, 0, 128}), dither);
+        const Picture opaque = Mono(Uniform(16, 16, {0, 0, 0, 128}), row.dither);
         EXPECT_TRUE(std::all_of(opaque.indices.begin(), opaque.indices.end(), [](std::uint8_t i) { return i == 0; }));
+    }
+}
+
+TEST_F(ColourConvert, InvertSwapsWhatThePictureShowsAndLeavesTransparentPixelsUnlit) {
+    // A white icon (with a grey edge) on a clear background, for a module that lights what the picture shows
+    // dark: inverted, the icon is lit and the background stays unlit, whatever colour its clear pixels hold.
+    const ColourImage icon = Image(12, 10, [](int x, int y) {
+        const bool inside = x >= 3 && x < 9 && y >= 2 && y < 8;
+        const bool edge = inside && (x == 3 || y == 2);
+        return inside ? (edge ? Grey(90) : Grey(255)) : Rgba{static_cast<std::uint8_t>(x * 20), 0, 0, 100};
+    });
+    for (const DitherRow& row : Dithers()) {
+        for (const bool linear : {false, true}) {
+            SCOPED_TRACE(Name(row.dither) + (linear ? " in light" : ""));
+            MonoOptions options{128, row.dither};
+            options.linear = linear;
+            const std::vector<std::uint8_t> plain = Bytes(Mono(icon, options));
+            options.invert = true;
+            const Picture inverted = Mono(icon, options);
+            for (int y = 0; y < icon.height; ++y) {
+                for (int x = 0; x < icon.width; ++x) {
+                    const std::uint8_t shown = plain[static_cast<std::size_t>(y * icon.width + x)];
+                    const std::uint8_t swapped = shown == 0 ? 255 : 0;
+                    ASSERT_EQ(inverted.At(x, y), icon.At(x, y).alpha < 128 ? 255 : swapped) << x << ", " << y;
+                }
+            }
+            EXPECT_EQ(inverted.At(6, 5), 0); // the icon's white middle is lit
+        }
     }
 }
 
@@ -226,6 +276,171 @@ TEST_F(ColourConvert, OrderedDitherSpreadsTheLitPixelsOverEachTile) {
     EXPECT_EQ(LitShare(Mono(Uniform(8, 8, Grey(128)), Dither::Bayer8, 96)), 24.0 / 64);
 }
 
+// ---- in light ----------------------------------------------------------------------------------------------
+
+TEST(Light, FollowsTheSrgbCurve) {
+    for (int c = 0; c < 256; ++c) {
+        ASSERT_NEAR(Light(static_cast<std::uint8_t>(c)), 65535 * LightOf(c), 0.5) << c;
+    }
+}
+
+TEST(Light, TakenBackToTheNearestCode) {
+    // Against the obvious search through every code, for every light and a little beyond both ends.
+    for (int light = -300; light <= 65535 + 300; ++light) {
+        int best = 0;
+        for (int c = 1; c < 256; ++c) {
+            if (std::abs(Light(static_cast<std::uint8_t>(c)) - light) <
+                std::abs(Light(static_cast<std::uint8_t>(best)) - light)) {
+                best = c;
+            }
+        }
+        ASSERT_EQ(CodeOfLight(light), best) << light;
+    }
+}
+
+TEST_F(ColourConvert, InLightAGreyKeepsItsSideOfTheThresholdAndAColourWeighsByItsLight) {
+    const ColourImage ramp = Image(256, 1, [](int x, int) { return Grey(x); });
+    for (const int threshold : {1, 2, 100, 128, 254, 255}) {
+        MonoOptions options{threshold, Dither::None};
+        options.linear = true;
+        const Picture picture = Mono(ramp, options);
+        for (int g = 0; g < 256; ++g) {
+            ASSERT_EQ(picture.At(g, 0), g < threshold ? 0 : 255) << "grey " << g << ", threshold " << threshold;
+        }
+    }
+    // Threshold 128 stands for the light 0.216. Red's luma is 76 in code values, but its light 0.299: lit in code
+    // values, unlit in light. Blue's light is 0.114 and stays lit; a grey of 120 (0.188) too.
+    struct Case {
+        Rgba pixel;
+        bool litInCode;
+        bool litInLight;
+    };
+    for (const Case& c : {Case{{255, 0, 0, 255}, true, false}, Case{{0, 0, 255, 255}, true, true},
+                          Case{{120, 120, 120, 255}, true, true}, Case{{0, 255, 0, 255}, false, false}}) {
+        const ColourImage one = Uniform(1, 1, c.pixel);
+        MonoOptions options{128, Dither::None};
+        EXPECT_EQ(Mono(one, options).At(0, 0) == 0, c.litInCode) << int(c.pixel.red) << " " << int(c.pixel.blue);
+        options.linear = true;
+        EXPECT_EQ(Mono(one, options).At(0, 0) == 0, c.litInLight) << int(c.pixel.red) << " " << int(c.pixel.blue);
+    }
+}
+
+TEST_F(ColourConvert, InLightTheDitheringKeepsTheToneTheEyeSees) {
+    // Seen from a distance the eye averages the light of the pixels: a uniform grey g should leave the share
+    // LightOf(g) of them unlit (white). Bayer's 4 x 4 matrix has 16 levels, so half a step is all it can promise.
+    struct Case {
+        Dither dither;
+        bool serpentine;
+        double within;
+    };
+    for (const Case& c : {Case{Dither::FloydSteinberg, false, 0.02}, Case{Dither::FloydSteinberg, true, 0.02},
+                          Case{Dither::Bayer8, false, 0.02}, Case{Dither::Bayer4, false, 1.0 / 32}}) {
+        for (const auto& [width, height] : {std::pair{64, 64}, std::pair{320, 200}}) {
+            for (int g = 0; g < 256; ++g) {
+                MonoOptions options{128, c.dither};
+                options.linear = true;
+                options.serpentine = c.serpentine;
+                ASSERT_NEAR(SeenLight(Mono(Uniform(width, height, Grey(g)), options)), LightOf(g), c.within)
+                    << Name(c.dither) << (c.serpentine ? " serpentine" : "") << ", grey " << g << ", " << width << " x "
+                    << height;
+            }
+        }
+    }
+    // In code values, by contrast, a dark grey of 85 looks much lighter than it is: a third of its pixels are
+    // white, the light of a grey of about 156.
+    const double seen = SeenLight(Mono(Uniform(64, 64, Grey(85)), Dither::FloydSteinberg));
+    EXPECT_NEAR(seen, 1.0 / 3, 0.01);
+    EXPECT_GT(seen, LightOf(150));
+}
+
+// ---- serpentine -------------------------------------------------------------------------------------------------
+
+TEST_F(ColourConvert, SerpentineChangesNothingInAPictureOnePixelWide) {
+    Colours random(5);
+    const ColourImage column = Image(1, 200, [&](int, int y) {
+        Rgba c = random.NextColour();
+        c.alpha = y % 7 == 0 ? 0 : 255;
+        return c;
+    });
+    const ColourTable palette = [] {
+        ColourTable table;
+        table.count = 3;
+        table.entries[0] = {0, 0, 0};
+        table.entries[1] = {255, 128, 0};
+        table.entries[2] = {255, 255, 255};
+        return table;
+    }();
+    for (const DitherRow& row : Dithers()) {
+        for (const bool linear : {false, true}) {
+            SCOPED_TRACE(Name(row.dither) + (linear ? " in light" : ""));
+            MonoOptions mono{128, row.dither};
+            mono.linear = linear;
+            const std::vector<std::uint8_t> straight = Bytes(Mono(column, mono));
+            mono.serpentine = true;
+            EXPECT_EQ(Bytes(Mono(column, mono)), straight);
+            if (row.palette) {
+                PaletteOptions options{row.dither, 9};
+                options.linear = linear;
+                const std::vector<std::uint8_t> straightPalette =
+                    Bytes(ToPaletteIndices(column, palette, options, Store()));
+                options.serpentine = true;
+                EXPECT_EQ(Bytes(ToPaletteIndices(column, palette, options, Store())), straightPalette);
+            }
+        }
+    }
+}
+
+TEST_F(ColourConvert, SerpentineWorksEveryOtherRowRightToLeftWithTheKernelMirrored) {
+    // Under a clear first row nothing is handed down, so the second row, worked right to left, gives what the same
+    // row mirrored gives worked left to right, mirrored back.
+    Colours random(3);
+    std::vector<Rgba> row;
+    for (int x = 0; x < 97; ++x) {
+        row.push_back(random.NextColour());
+    }
+    const ColourImage twoRows = Image(97, 2, [&](int x, int y) { return y == 0 ? Rgba{0, 0, 0, 0} : row[x]; });
+    const ColourImage mirrored = Image(97, 1, [&](int x, int) { return row[96 - static_cast<std::size_t>(x)]; });
+    ColourTable palette;
+    palette.count = 4;
+    palette.entries[1] = {255, 0, 0};
+    palette.entries[2] = {0, 200, 255};
+    palette.entries[3] = {255, 255, 255};
+    for (const DitherRow& dithering : Dithers()) {
+        if (!dithering.diffuses) {
+            continue;
+        }
+        for (const bool linear : {false, true}) {
+            SCOPED_TRACE(Name(dithering.dither) + (linear ? " in light" : ""));
+            MonoOptions mono{128, dithering.dither};
+            mono.linear = linear;
+            std::vector<std::uint8_t> expected = Bytes(Mono(mirrored, mono));
+            std::reverse(expected.begin(), expected.end());
+            mono.serpentine = true;
+            const std::vector<std::uint8_t> serpentine = Bytes(Mono(twoRows, mono));
+            EXPECT_EQ(std::vector<std::uint8_t>(serpentine.begin() + 97, serpentine.end()), expected);
+            if (dithering.palette) {
+                PaletteOptions options{dithering.dither, 7};
+                options.linear = linear;
+                std::vector<std::uint8_t> expectedPalette =
+                    Bytes(ToPaletteIndices(mirrored, palette, options, Store()));
+                std::reverse(expectedPalette.begin(), expectedPalette.end());
+                options.serpentine = true;
+                const std::vector<std::uint8_t> got = Bytes(ToPaletteIndices(twoRows, palette, options, Store()));
+                EXPECT_EQ(std::vector<std::uint8_t>(got.begin() + 97, got.end()), expectedPalette);
+            }
+        }
+    }
+    // Under rows that hand error down it still changes the pattern, and keeps the tone.
+    for (const int g : {40, 128, 215}) {
+        MonoOptions options{128, Dither::FloydSteinberg};
+        const std::vector<std::uint8_t> straight = Bytes(Mono(Uniform(64, 64, Grey(g)), options));
+        options.serpentine = true;
+        const Picture serpentine = Mono(Uniform(64, 64, Grey(g)), options);
+        EXPECT_NE(Bytes(serpentine), straight) << "grey " << g;
+        EXPECT_NEAR(LitShare(serpentine), (255.0 - g) / 255.0, 0.04) << "grey " << g;
+    }
+}
+
 TEST_F(ColourConvert, EveryModeGivesTheSameBytesWhateverTheStoreHeld) {
     Colours random(7);
     const ColourImage image = Image(97, 61, [&](int x, int y) {
@@ -233,15 +448,20 @@ TEST_F(ColourConvert, EveryModeGivesTheSameBytesWhateverTheStoreHeld) {
         c.alpha = (x * y) % 11 == 0 ? 40 : 255;
         return c;
     });
-    for (const Dither dither : kAllDithers) {
-        SCOPED_TRACE(Name(dither));
-        stores.Pixels().fill(0);
-        const Picture first = Mono(image, dither, 100);
-        const std::vector<std::uint8_t> once(first.indices.begin(), first.indices.end());
-        stores.Pixels().fill(0xA5);
-        const Picture second = Mono(image, dither, 100);
-        EXPECT_EQ(std::vector<std::uint8_t>(second.indices.begin(), second.indices.end()), once);
-        EXPECT_TRUE(std::all_of(once.begin(), once.end(), [](std::uint8_t i) { return i == 0 || i == 255; }));
+    for (const DitherRow& row : Dithers()) {
+        for (const bool linear : {false, true}) {
+            SCOPED_TRACE(Name(row.dither) + (linear ? " in light" : ""));
+            MonoOptions options{100, row.dither};
+            options.linear = linear;
+            options.serpentine = row.diffuses;
+            stores.Pixels().fill(0);
+            const Picture first = Mono(image, options);
+            const std::vector<std::uint8_t> once(first.indices.begin(), first.indices.end());
+            stores.Pixels().fill(0xA5);
+            const Picture second = Mono(image, options);
+            EXPECT_EQ(std::vector<std::uint8_t>(second.indices.begin(), second.indices.end()), once);
+            EXPECT_TRUE(std::all_of(once.begin(), once.end(), [](std::uint8_t i) { return i == 0 || i == 255; }));
+        }
     }
 }
 
@@ -371,6 +591,25 @@ TEST_F(ColourConvert, PaletteDitherKeepsTheMeanColour) {
         EXPECT_NEAR(sums[1] / n, colour.green, 0.04 * 255);
         EXPECT_NEAR(sums[2] / n, colour.blue, 0.04 * 255);
     }
+    // In light, with either direction of the rows, the mean light is the colour's light.
+    for (const bool serpentine : {false, true}) {
+        for (const Rgba colour : {Rgba{200, 100, 50, 255}, Rgba{85, 85, 85, 255}, Rgba{1, 254, 90, 255}}) {
+            PaletteOptions options{Dither::FloydSteinberg};
+            options.linear = true;
+            options.serpentine = serpentine;
+            const Picture picture = ToPaletteIndices(Uniform(64, 64, colour), palette, options, Store());
+            double sums[3] = {0, 0, 0};
+            for (const std::uint8_t index : picture.indices) {
+                sums[0] += LightOf(corners[index].red);
+                sums[1] += LightOf(corners[index].green);
+                sums[2] += LightOf(corners[index].blue);
+            }
+            const double n = static_cast<double>(picture.indices.size());
+            EXPECT_NEAR(sums[0] / n, LightOf(colour.red), 0.02) << serpentine;
+            EXPECT_NEAR(sums[1] / n, LightOf(colour.green), 0.02) << serpentine;
+            EXPECT_NEAR(sums[2] / n, LightOf(colour.blue), 0.02) << serpentine;
+        }
+    }
     // Without dithering the same area is one colour.
     const Picture plain = ToPaletteIndices(Uniform(8, 8, {200, 100, 50, 255}), palette, {}, Store());
     EXPECT_TRUE(std::all_of(plain.indices.begin(), plain.indices.end(), [](std::uint8_t i) { return i == 1; }));
@@ -382,11 +621,18 @@ TEST_F(ColourConvert, PaletteDitherStaysBoundedOutsideThePalettesRange) {
     // it; clamped, it smears a pixel or two past the step at most.
     const ColourTable palette = Palette({{0, 0, 0}, {60, 60, 60}});
     const ColourImage image = Image(40, 10, [](int x, int) { return x < 20 ? Grey(255) : Grey(0); });
-    const Picture picture = ToPaletteIndices(image, palette, {Dither::FloydSteinberg}, Store());
-    for (int y = 0; y < 10; ++y) {
-        for (int x = 0; x < 40; ++x) {
-            if (x < 20 || x >= 22) {
-                ASSERT_EQ(picture.At(x, y), x < 20 ? 1 : 0) << x << ", " << y;
+    // In light too, in either direction, where the error a dark palette leaves is far larger beside its range.
+    for (const auto& [linear, serpentine] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+        PaletteOptions options{Dither::FloydSteinberg};
+        options.linear = linear;
+        options.serpentine = serpentine;
+        const Picture picture = ToPaletteIndices(image, palette, options, Store());
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                if (x < 20 || x >= 22) {
+                    ASSERT_EQ(picture.At(x, y), x < 20 ? 1 : 0)
+                        << x << ", " << y << (linear ? ", in light" : "") << (serpentine ? ", serpentine" : "");
+                }
             }
         }
     }
@@ -407,6 +653,37 @@ TEST_F(ColourConvert, TransparentPixelsTakeTheTransparentIndex) {
             }
         }
     }
+}
+
+// ---- which dithering serves which module ---------------------------------------------------------------------
+
+TEST(DitherTable, ARequestIsRefusedExactlyWhereTheDitheringDoesNotServeTheModule) {
+    for (const DitherRow& row : Dithers()) {
+        for (const Module module : {Module::Mono, Module::Colour}) {
+            ColourRequest request;
+            request.dither = row.dither;
+            if (module == Module::Colour) {
+                request.palette = ColourTable{};
+            }
+            EXPECT_EQ(RequestProblem(request, module).empty(), row.Serves(module))
+                << row.cliName << ", " << RowOf(module).cliName << ": " << RequestProblem(request, module);
+            // Serpentine, and in the 256-colour module light, are for a dithering that diffuses error.
+            request.serpentine = true;
+            EXPECT_EQ(RequestProblem(request, module).empty(), row.Serves(module) && row.diffuses)
+                << row.cliName << ", " << RowOf(module).cliName << ", serpentine";
+            request.serpentine = false;
+            request.linear = true;
+            EXPECT_EQ(RequestProblem(request, module).empty(),
+                      row.Serves(module) && (module == Module::Mono || row.diffuses))
+                << row.cliName << ", " << RowOf(module).cliName << ", in light";
+        }
+    }
+    // In the monochrome module, light is for conversion by colour, which the threshold alone asks for too.
+    ColourRequest request;
+    request.linear = true;
+    EXPECT_FALSE(RequestProblem(request, Module::Mono).empty());
+    request.threshold = 100;
+    EXPECT_EQ(RequestProblem(request, Module::Mono), "");
 }
 
 // ---- inverting ----------------------------------------------------------------------------------------------

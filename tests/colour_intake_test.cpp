@@ -522,7 +522,32 @@ INSTANTIATE_TEST_SUITE_P(
                 // and no pad.
                 {0, 5, 0x12, 0x34, 0x50, 0xEE, 0, 0, 0, 6, 0xFE, 0xDC, 0xBA, 0xEE, 0, 0, 0, 4, 0x9A, 0x8B, 0, 1},
                 {{9, 10, 8, 11, 0, 0}, {15, 14, 13, 12, 11, 10}, {1, 2, 3, 4, 5, 0}}},
-        RunCase{"Rle4DeltaThenRun", 4, 4, 2, {0, 2, 2, 1, 2, 0x6C, 0, 1}, {{0, 0, 6, 12}, {0, 0, 0, 0}}}),
+        RunCase{"Rle4DeltaThenRun", 4, 4, 2, {0, 2, 2, 1, 2, 0x6C, 0, 1}, {{0, 0, 6, 12}, {0, 0, 0, 0}}},
+        // Rows coded wider than the picture, as some writers code them: what lies past a row's end is dropped,
+        // every run after it too, until the end of line starts the next row.
+        RunCase{"Rle8RunPastTheRowsEnd", 8, 4, 1, {3, 1, 2, 2, 0, 1}, {{1, 1, 1, 2}}},
+        RunCase{"Rle8RowsCodedWider",
+                8,
+                3,
+                2,
+                // Four of 7, end of line, four stored as they are (no pad), end of line, end of bitmap.
+                {4, 7, 0, 0, 0, 4, 1, 2, 3, 4, 0, 0, 0, 1},
+                {{1, 2, 3}, {7, 7, 7}}},
+        RunCase{"Rle8RunsAfterTheRowsEndAreDropped",
+                8,
+                2,
+                2,
+                // Three of 1 (one dropped), two of 9 and three stored as they are (all dropped, the pad byte read),
+                // then the next row.
+                {3, 1, 2, 9, 0, 3, 5, 6, 7, 0xEE, 0, 0, 2, 4, 0, 1},
+                {{4, 4}, {1, 1}}},
+        RunCase{"Rle4RunAndAbsolutePastTheRowsEnd",
+                4,
+                3,
+                2,
+                // Four of 1 and 2 in turn, end of line, five stored as they are in three bytes and a pad byte.
+                {4, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0xEE, 0, 1},
+                {{3, 4, 5}, {1, 2, 1}}}),
     [](const auto& info) { return info.param.name; });
 
 // ---- The limits ------------------------------------------------------------------------------------------------
@@ -794,11 +819,11 @@ INSTANTIATE_TEST_SUITE_P(
                 BrokenCase{"RunsEndBeforeThePadByte", Runs8(4, 2, {0, 3, 1, 2, 3}), Raised::ReadError},
                 BrokenCase{"RunsEndInsideADelta", Runs8(4, 2, {0, 2, 1}), Raised::ReadError},
                 BrokenCase{"NoRunsAtAll", Runs8(4, 2, {}), Raised::ReadError},
-                BrokenCase{"RunPastTheRowsEnd", Runs8(4, 2, {3, 1, 2, 1, 0, 1}), Raised::InvalidGraphic},
-                BrokenCase{"AbsoluteRunPastTheRowsEnd", Runs8(4, 2, {1, 1, 0, 4, 1, 2, 3, 4, 0, 1}),
-                           Raised::InvalidGraphic},
-                BrokenCase{"Rle4RunPastTheRowsEnd", RunFile(4, 3, 1, {4, 0x12, 0, 1}), Raised::InvalidGraphic},
                 BrokenCase{"DeltaPastTheRightEdge", Runs8(4, 2, {2, 1, 0, 2, 3, 0, 0, 1}), Raised::InvalidGraphic},
+                BrokenCase{"DeltaRightAfterARunPastTheRowsEnd", Runs8(2, 2, {3, 1, 0, 2, 1, 0, 0, 1}),
+                           Raised::InvalidGraphic},
+                BrokenCase{"RunPastTheRowsEndInARowPastTheTop", Runs8(2, 1, {3, 1, 0, 0, 3, 1, 0, 1}),
+                           Raised::InvalidGraphic},
                 BrokenCase{"DeltaPastTheTop", Runs8(4, 2, {0, 2, 0, 3, 0, 1}), Raised::InvalidGraphic},
                 BrokenCase{"RunAboveTheTopRow", Runs8(4, 1, {0, 0, 1, 1, 0, 1}), Raised::InvalidGraphic},
                 BrokenCase{"EndOfLinePastTheTop", Runs8(4, 1, {0, 0, 0, 0, 0, 1}), Raised::InvalidGraphic}),

@@ -34,12 +34,16 @@ TEST_P(Invariants, HoldForTheIntake) {
 TEST_P(Invariants, HoldForTheConversion) {
     EXPECT_EQ(CheckConversion(GetParam().bytes), "");
 }
-// Each named picture with a few option sets: the last byte chooses them, so vary it.
+// Each named picture with a few option sets: the last bytes choose them, so vary the last and, for light and
+// serpentine rows, the third from last.
 TEST_P(Invariants, HoldForConversionByColour) {
     std::vector<std::uint8_t> bytes = GetParam().bytes;
     for (const std::uint8_t options : {0x00, 0x01, 0x23, 0x45, 0x97, 0xFF}) {
         if (!bytes.empty()) {
             bytes.back() = options;
+        }
+        if (bytes.size() >= 3) {
+            bytes[bytes.size() - 3] = options;
         }
         EXPECT_EQ(CheckByColour(bytes), "") << "options " << +options;
     }

@@ -24,6 +24,8 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 // Every enumerator, listed by hand: the table must have a row for each, and only for these.
 constexpr Module kAllModules[] = {Module::Colour, Module::Mono};
 constexpr Format kAllFormats[] = {Format::C, Format::Asm, Format::Binary};
+constexpr Dither kAllDithers[] = {Dither::None, Dither::FloydSteinberg, Dither::Atkinson, Dither::Bayer4,
+                                  Dither::Bayer8};
 
 struct SelectionCase {
     const char* name;
@@ -85,6 +87,24 @@ TEST(KindTables, EveryFormatHasExactlyOneRow) {
         EXPECT_EQ(FormatNamed(RowOf(format).cliName), format);
         EXPECT_NE(RowOf(format).write, nullptr);
     }
+}
+
+TEST(KindTables, EveryDitheringHasExactlyOneRow) {
+    EXPECT_EQ(Dithers().size(), std::size(kAllDithers));
+    std::set<std::string_view> cliNames;
+    for (const Dither dither : kAllDithers) {
+        EXPECT_EQ(
+            std::count_if(Dithers().begin(), Dithers().end(), [&](const DitherRow& r) { return r.dither == dither; }),
+            1)
+            << static_cast<int>(dither);
+        EXPECT_EQ(RowOf(dither).dither, dither);
+        EXPECT_EQ(DitherNamed(RowOf(dither).cliName), dither);
+        EXPECT_TRUE(cliNames.insert(RowOf(dither).cliName).second) << RowOf(dither).cliName;
+    }
+    // The first row is the default: no dithering, for either module.
+    EXPECT_EQ(Dithers().front().dither, Dither::None);
+    EXPECT_TRUE(Dithers().front().mono && Dithers().front().palette);
+    EXPECT_EQ(DitherNamed("random"), std::nullopt);
 }
 
 template <typename Row> void ExpectUniqueNamesAndItems(std::span<const Row> rows) {

@@ -108,6 +108,7 @@ PreviewSubject LoadPreviewSubject(const std::string& path, Module module, const 
     PreviewSubject subject;
     subject.refusal = prepared.refusal;
     subject.byColourWouldRead = prepared.byColourWouldRead;
+    subject.runLength = prepared.runLength;
     if (!prepared.Accepted()) {
         return subject;
     }

@@ -87,6 +87,7 @@ RgbImage RenderPreview(const ModuleView& data, const ColourTable& colours, const
 struct PreviewSubject {
     std::optional<Outcome> refusal; // the conversion's own refusal of the source
     bool byColourWouldRead = false; // refused as not 8-bit, but conversion by colour would read it
+    bool runLength = false;         // of those, a BMP whose indices are run-length coded
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<std::uint8_t> data; // the module's bytes

@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 // Every step here is integer arithmetic whose result C++ defines (division truncates towards zero), so a picture
 // converts to the same bytes with every compiler, at every optimisation level and on every platform.
@@ -20,6 +22,105 @@ constexpr std::uint8_t kUnlit = 255;
 bool Transparent(Rgba pixel) {
     return pixel.alpha < 128;
 }
+
+// The light of each code value, 0 (black) to 65535 (white), by the sRGB transfer curve: c / 255 / 12.92 up to
+// 0.04045, ((c / 255 + 0.055) / 1.055) to the power 2.4 above, rounded to the nearest. Written out rather than
+// computed, so that no floating point takes part in a conversion and every platform gives the same bytes.
+constexpr std::array<std::uint16_t, 256> kLight = {
+    0,     20,    40,    60,    80,    99,    119,   139,   159,   179,   199,   219,   241,   264,   288,   313,
+    340,   367,   396,   427,   458,   491,   526,   562,   599,   637,   677,   718,   761,   805,   851,   898,
+    947,   997,   1048,  1101,  1156,  1212,  1270,  1330,  1391,  1453,  1517,  1583,  1651,  1720,  1790,  1863,
+    1937,  2013,  2090,  2170,  2250,  2333,  2418,  2504,  2592,  2681,  2773,  2866,  2961,  3058,  3157,  3258,
+    3360,  3464,  3570,  3678,  3788,  3900,  4014,  4129,  4247,  4366,  4488,  4611,  4736,  4864,  4993,  5124,
+    5257,  5392,  5530,  5669,  5810,  5953,  6099,  6246,  6395,  6547,  6700,  6856,  7014,  7174,  7335,  7500,
+    7666,  7834,  8004,  8177,  8352,  8528,  8708,  8889,  9072,  9258,  9445,  9635,  9828,  10022, 10219, 10417,
+    10619, 10822, 11028, 11235, 11446, 11658, 11873, 12090, 12309, 12530, 12754, 12980, 13209, 13440, 13673, 13909,
+    14146, 14387, 14629, 14874, 15122, 15371, 15623, 15878, 16135, 16394, 16656, 16920, 17187, 17456, 17727, 18001,
+    18277, 18556, 18837, 19121, 19407, 19696, 19987, 20281, 20577, 20876, 21177, 21481, 21787, 22096, 22407, 22721,
+    23038, 23357, 23678, 24002, 24329, 24658, 24990, 25325, 25662, 26001, 26344, 26688, 27036, 27386, 27739, 28094,
+    28452, 28813, 29176, 29542, 29911, 30282, 30656, 31033, 31412, 31794, 32179, 32567, 32957, 33350, 33745, 34143,
+    34544, 34948, 35355, 35764, 36176, 36591, 37008, 37429, 37852, 38278, 38706, 39138, 39572, 40009, 40449, 40891,
+    41337, 41785, 42236, 42690, 43147, 43606, 44069, 44534, 45002, 45473, 45947, 46423, 46903, 47385, 47871, 48359,
+    48850, 49344, 49841, 50341, 50844, 51349, 51858, 52369, 52884, 53401, 53921, 54445, 54971, 55500, 56032, 56567,
+    57105, 57646, 58190, 58737, 59287, 59840, 60396, 60955, 61517, 62082, 62650, 63221, 63795, 64372, 64952, 65535,
+};
+
+constexpr bool RisesStrictly(const std::array<std::uint16_t, 256>& values) {
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        if (values[i] <= values[i - 1]) {
+            return false;
+        }
+    }
+    return true;
+}
+// Every code value has its own light, so comparing lights orders greys as comparing codes does.
+static_assert(kLight[0] == 0 && kLight[255] == 65535 && RisesStrictly(kLight));
+
+// For each 256th of the range of light, the first code value whose light reaches it: where the search for a
+// light's code starts, at most 13 codes short of it (near black, where codes lie closest in light), instead of a
+// search through the whole table for every channel of every pixel.
+constexpr std::array<std::uint8_t, 256> kFirstCodeOf = [] {
+    std::array<std::uint8_t, 256> first{};
+    std::size_t code = 0;
+    for (std::size_t part = 0; part < first.size(); ++part) {
+        while (kLight[code] < part * 256) {
+            ++code;
+        }
+        first[part] = static_cast<std::uint8_t>(code);
+    }
+    return first;
+}();
+
+} // namespace
+
+std::uint8_t CodeOfLight(int light) {
+    if (light <= 0) {
+        return 0;
+    }
+    if (light >= kLight[255]) {
+        return 255;
+    }
+    std::size_t above = kFirstCodeOf[static_cast<std::size_t>(light) >> 8];
+    while (kLight[above] < light) {
+        ++above;
+    }
+    // The light of `above` is the first to reach `light`, so the one below falls short of it.
+    const int below = kLight[above - 1];
+    return static_cast<std::uint8_t>(light - below <= kLight[above] - light ? above - 1 : above);
+}
+
+namespace {
+
+// The scale in which a tone is compared and its error carried on. Code values are the picture's numbers as
+// stored; light is what the eye averages over neighbouring pixels, so error carried in light keeps the tone that
+// is seen from a distance, where code values make dithered mid-greys look far lighter than their source.
+struct CodeScale {
+    static constexpr int kWhite = 255;
+    // How far a wanted colour with its error may reach in a channel whose palette colours lie from `darkest` to
+    // `lightest`: black to white, whatever the palette.
+    static std::pair<int, int> Reach(int, int) { return {0, kWhite}; }
+    static int Clamp(int value, std::pair<int, int>) { return std::clamp(value, 0, kWhite); }
+    static int Of(int code) { return code; }
+    static int Code(int value) { return value; }
+    static int LumaOf(Rgba pixel) { return Luma(pixel); }
+};
+struct LightScale {
+    static constexpr int kWhite = 65535;
+    // Beside a dark tone the error is large (a dark grey shown white hands on nearly a whole white), so keeping
+    // the wanted colour within black..white would drop much of the darkness and lighten every dark area. Half the
+    // palette's own span beyond its darkest and lightest colours leaves that darkness its due, and still stops a
+    // run of colours out of the palette's reach from piling up error.
+    static std::pair<int, int> Reach(int darkest, int lightest) {
+        return {darkest - (lightest - darkest) / 2, lightest + (lightest - darkest) / 2};
+    }
+    static int Clamp(int value, std::pair<int, int> reach) { return std::clamp(value, reach.first, reach.second); }
+    static int Of(int code) { return kLight[static_cast<std::size_t>(code)]; }
+    static int Code(int value) { return CodeOfLight(value); }
+    // The luma's weights on the channels' light; a grey's is its own light.
+    static int LumaOf(Rgba pixel) {
+        return (299 * Of(pixel.red) + 587 * Of(pixel.green) + 114 * Of(pixel.blue) + 500) / 1000;
+    }
+};
 
 // The store holds at most 320 x 200 indices; anything else is a caller's mistake, never a picture to cut.
 void CheckFitsStore(const ColourImage& image) {
@@ -57,6 +158,15 @@ struct Kernel {
 
 constexpr Kernel kFloydSteinberg = {{{{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}}}, 4, 16, true};
 constexpr Kernel kAtkinson = {{{{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 2, 1}}}, 6, 8, false};
+
+// The kernel for a row worked right to left: every share as far to the other side.
+constexpr Kernel Mirrored(Kernel kernel) {
+    for (Share& share : kernel.shares) {
+        share.dx = -share.dx;
+    }
+    return kernel;
+}
+template <const Kernel& K> constexpr Kernel kMirrored = Mirrored(K);
 
 // The error still to come for the next three rows, `channels` values a pixel, with two pixels of margin on each
 // side so that shares falling off the left or right edge land somewhere harmless and are never read.
@@ -124,41 +234,92 @@ constexpr auto kBayer4 = BayerMatrix<4>();
 constexpr auto kBayer8 = BayerMatrix<8>();
 static_assert(kBayer4[0] == std::array<int, 4>{0, 8, 2, 10} && kBayer4[3] == std::array<int, 4>{15, 7, 13, 5});
 
-// Cell m of an N x N matrix stands for the level (2m + 1) * 255 / (2 N N): the levels lie evenly over 0 to 255
-// with half a step at each end, so a uniform grey g leaves round(g N N / 255) of every N x N cells unlit and keeps
-// its tone within half a step. The threshold moves every level by as much as it lies away from 128. Compared
-// multiplied through by 2 N N, in whole numbers.
-template <std::size_t N>
+// Cell m of an N x N matrix stands for the level (2m + 1) * white / (2 N N): the levels lie evenly over black to
+// white with half a step at each end, so a uniform grey g leaves round(g N N / white) of every N x N cells unlit
+// and keeps its tone within half a step. The threshold moves every level by as much as it lies away from 128.
+// Compared multiplied through by 2 N N, in whole numbers.
+template <typename Scale, std::size_t N>
 void OrderedDither(const ColourImage& image, int threshold, const std::array<std::array<int, N>, N>& matrix,
                    std::uint8_t* out) {
     constexpr int kCells2 = static_cast<int>(2 * N * N);
-    for (std::int32_t y = 0; y < image.height; ++y) {
-        const auto& row = matrix[static_cast<std::size_t>(y) % N];
-        for (std::int32_t x = 0; x < image.width; ++x, ++out) {
-            const Rgba pixel = image.At(x, y);
-            const int level = (2 * row[static_cast<std::size_t>(x) % N] + 1) * 255 + kCells2 * (threshold - 128);
-            *out = !Transparent(pixel) && kCells2 * Luma(pixel) < level ? kLit : kUnlit;
+    const int shift = kCells2 * (Scale::Of(threshold) - Scale::Of(128));
+    // Held apart from the image: the indices written could otherwise be its fields, to be read again each pixel.
+    const std::size_t width = static_cast<std::size_t>(image.width);
+    const std::size_t height = static_cast<std::size_t>(image.height);
+    const Rgba* pixel = image.pixels.data();
+    for (std::size_t y = 0; y < height; ++y) {
+        const auto& row = matrix[y % N];
+        for (std::size_t x = 0; x < width; ++x, ++out, ++pixel) {
+            const int level = (2 * row[x % N] + 1) * Scale::kWhite + shift;
+            *out = !Transparent(*pixel) && kCells2 * Scale::LumaOf(*pixel) < level ? kLit : kUnlit;
         }
     }
 }
 
-// Error diffusion of the luma against the threshold, rows left to right. A transparent pixel is unlit and hands
-// nothing on; the error that reached it is dropped.
-void DiffuseMono(const ColourImage& image, int threshold, const Kernel& kernel, std::uint8_t* out) {
-    ErrorRows errors(image.width, 1);
-    for (std::int32_t y = 0; y < image.height; ++y, errors.NextRow()) {
-        for (std::int32_t x = 0; x < image.width; ++x, ++out) {
-            const Rgba pixel = image.At(x, y);
+// Each row worked left to right, or with `serpentine` every other one right to left with the kernel mirrored: a
+// flat grey then no longer lines its dots up into the diagonal "worms" that one direction makes. The direction
+// and the kernel are known when the row's loop is compiled, so that the shares stay constants.
+template <typename Work> void InRowOrder(std::int32_t height, bool serpentine, const Work& work) {
+    for (std::int32_t y = 0; y < height; ++y) {
+        if (serpentine && y % 2 == 1) {
+            work(y, std::integral_constant<int, -1>{});
+        } else {
+            work(y, std::integral_constant<int, 1>{});
+        }
+    }
+}
+
+// Error diffusion of the luma against the threshold. A transparent pixel is unlit and hands nothing on; the error
+// that reached it is dropped.
+template <typename Scale, const Kernel& K>
+void DiffuseMono(const ColourImage& image, int threshold, bool serpentine, std::uint8_t* out) {
+    const int decision = Scale::Of(threshold);
+    // Held apart from the image: the indices written could otherwise be its fields, to be read again each pixel.
+    const std::int32_t width = image.width;
+    const Rgba* pixels = image.pixels.data();
+    ErrorRows errors(width, 1);
+    InRowOrder(image.height, serpentine, [&](std::int32_t y, auto step) {
+        const Kernel& kernel = step > 0 ? K : kMirrored<K>;
+        const std::size_t first = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        std::uint8_t* row = out + first;
+        for (std::int32_t i = 0; i < width; ++i) {
+            const std::int32_t x = step > 0 ? i : width - 1 - i;
+            const Rgba pixel = pixels[first + static_cast<std::size_t>(x)];
             if (Transparent(pixel)) {
-                *out = kUnlit;
+                row[x] = kUnlit;
                 continue;
             }
-            const int value = Luma(pixel) + *errors.At(x);
-            const bool lit = value < threshold;
-            *out = lit ? kLit : kUnlit;
-            const int error = value - (lit ? 0 : 255);
+            const int value = Scale::LumaOf(pixel) + *errors.At(x);
+            const bool lit = value < decision;
+            row[x] = lit ? kLit : kUnlit;
+            const int error = value - (lit ? 0 : Scale::kWhite);
             errors.Spread(kernel, x, &error);
         }
+        errors.NextRow();
+    });
+}
+
+template <typename Scale> void ConvertMono(const ColourImage& image, const MonoOptions& options, std::uint8_t* out) {
+    switch (options.dither) {
+    case Dither::None: {
+        const int level = Scale::Of(options.threshold);
+        for (const Rgba pixel : image.pixels) {
+            *out++ = !Transparent(pixel) && Scale::LumaOf(pixel) < level ? kLit : kUnlit;
+        }
+        break;
+    }
+    case Dither::FloydSteinberg:
+        DiffuseMono<Scale, kFloydSteinberg>(image, options.threshold, options.serpentine, out);
+        break;
+    case Dither::Atkinson:
+        DiffuseMono<Scale, kAtkinson>(image, options.threshold, options.serpentine, out);
+        break;
+    case Dither::Bayer4:
+        OrderedDither<Scale>(image, options.threshold, kBayer4, out);
+        break;
+    case Dither::Bayer8:
+        OrderedDither<Scale>(image, options.threshold, kBayer8, out);
+        break;
     }
 }
 
@@ -238,7 +399,65 @@ private:
     std::vector<Entry> entries_;
 };
 
+// Error diffusion on each channel, in the scale's units. The wanted colour is clamped to the scale's reach before
+// the search, and the error is taken from the clamped colour, so that a run of colours outside the palette's range
+// cannot pile up error without bound and smear it far across the picture. The nearest colour is looked for by
+// code values, the wanted light taken back to the code nearest it.
+template <typename Scale>
+void DiffusePalette(const ColourImage& image, const ColourTable& palette, const NearestColour& nearest,
+                    const PaletteOptions& options, std::uint8_t* out) {
+    std::array<std::pair<int, int>, 3> reach{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        int darkest = Scale::kWhite;
+        int lightest = 0;
+        for (std::size_t i = 0; i < palette.count; ++i) {
+            const int value = Scale::Of(NearestColour::Channels(palette.entries[i])[c]);
+            darkest = std::min(darkest, value);
+            lightest = std::max(lightest, value);
+        }
+        reach[c] = Scale::Reach(darkest, lightest);
+    }
+    const std::int32_t width = image.width;
+    const Rgba* pixels = image.pixels.data();
+    const std::uint8_t transparentIndex = options.transparentIndex;
+    ErrorRows errors(width, 3);
+    InRowOrder(image.height, options.serpentine, [&](std::int32_t y, auto step) {
+        const Kernel& kernel = step > 0 ? kFloydSteinberg : kMirrored<kFloydSteinberg>;
+        const std::size_t first = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        std::uint8_t* row = out + first;
+        for (std::int32_t i = 0; i < width; ++i) {
+            const std::int32_t x = step > 0 ? i : width - 1 - i;
+            const Rgba pixel = pixels[first + static_cast<std::size_t>(x)];
+            if (Transparent(pixel)) {
+                row[x] = transparentIndex;
+                continue;
+            }
+            const int* gathered = errors.At(x);
+            const auto source = NearestColour::Channels({pixel.red, pixel.green, pixel.blue});
+            std::array<int, 3> wanted{};
+            std::array<int, 3> code{};
+            for (std::size_t c = 0; c < 3; ++c) {
+                wanted[c] = Scale::Clamp(Scale::Of(source[c]) + gathered[c], reach[c]);
+                code[c] = Scale::Code(wanted[c]);
+            }
+            const std::uint8_t index = nearest.Find(code);
+            row[x] = index;
+            const auto chosen = NearestColour::Channels(palette.entries[index]);
+            std::array<int, 3> error{};
+            for (std::size_t c = 0; c < 3; ++c) {
+                error[c] = wanted[c] - Scale::Of(chosen[c]);
+            }
+            errors.Spread(kernel, x, error.data());
+        }
+        errors.NextRow();
+    });
+}
+
 } // namespace
+
+std::uint16_t Light(std::uint8_t code) {
+    return kLight[code];
+}
 
 std::uint8_t Luma(Rgba pixel) {
     return static_cast<std::uint8_t>((299 * pixel.red + 587 * pixel.green + 114 * pixel.blue + 500) / 1000);
@@ -249,25 +468,19 @@ Picture ToMonoIndices(const ColourImage& image, const MonoOptions& options, Pict
     if (options.threshold < 1 || options.threshold > 255) {
         throw std::invalid_argument("the threshold must be 1 to 255, not " + std::to_string(options.threshold));
     }
-    std::uint8_t* out = store.data();
-    switch (options.dither) {
-    case Dither::None:
-        for (const Rgba pixel : image.pixels) {
-            *out++ = !Transparent(pixel) && Luma(pixel) < options.threshold ? kLit : kUnlit;
+    if (options.linear) {
+        ConvertMono<LightScale>(image, options, store.data());
+    } else {
+        ConvertMono<CodeScale>(image, options, store.data());
+    }
+    if (options.invert) {
+        // What the picture shows is swapped, never its transparent parts: an icon on a clear background keeps the
+        // background dark.
+        for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+            if (!Transparent(image.pixels[i])) {
+                store[i] = store[i] == kLit ? kUnlit : kLit;
+            }
         }
-        break;
-    case Dither::FloydSteinberg:
-        DiffuseMono(image, options.threshold, kFloydSteinberg, out);
-        break;
-    case Dither::Atkinson:
-        DiffuseMono(image, options.threshold, kAtkinson, out);
-        break;
-    case Dither::Bayer4:
-        OrderedDither(image, options.threshold, kBayer4, out);
-        break;
-    case Dither::Bayer8:
-        OrderedDither(image, options.threshold, kBayer8, out);
-        break;
     }
     // Every index the layout can tell apart stands for the colour it shows: 255 unlit (white), the rest lit.
     ColourTable colours;
@@ -283,7 +496,7 @@ Picture ToPaletteIndices(const ColourImage& image, const ColourTable& palette, c
     if (palette.count < 1 || palette.count > palette.entries.size()) {
         throw std::invalid_argument("a palette must have 1 to 256 colours, not " + std::to_string(palette.count));
     }
-    if (options.dither != Dither::None && options.dither != Dither::FloydSteinberg) {
+    if (!RowOf(options.dither).palette) {
         throw std::invalid_argument("a palette is dithered by Floyd-Steinberg or not at all");
     }
     const NearestColour nearest(palette);
@@ -293,34 +506,10 @@ Picture ToPaletteIndices(const ColourImage& image, const ColourTable& palette, c
             *out++ = Transparent(pixel) ? options.transparentIndex
                                         : nearest.Find(NearestColour::Channels({pixel.red, pixel.green, pixel.blue}));
         }
-        return InStore(image, store, palette);
-    }
-    // Floyd-Steinberg on each channel. The wanted colour is clamped to 0..255 before the search, and the error is
-    // taken from the clamped colour, so that a run of colours outside the palette's range cannot pile up error
-    // without bound and smear it far across the picture.
-    ErrorRows errors(image.width, 3);
-    for (std::int32_t y = 0; y < image.height; ++y, errors.NextRow()) {
-        for (std::int32_t x = 0; x < image.width; ++x, ++out) {
-            const Rgba pixel = image.At(x, y);
-            if (Transparent(pixel)) {
-                *out = options.transparentIndex;
-                continue;
-            }
-            const int* gathered = errors.At(x);
-            const auto source = NearestColour::Channels({pixel.red, pixel.green, pixel.blue});
-            std::array<int, 3> wanted{};
-            for (std::size_t c = 0; c < 3; ++c) {
-                wanted[c] = std::clamp(source[c] + gathered[c], 0, 255);
-            }
-            const std::uint8_t index = nearest.Find(wanted);
-            *out = index;
-            const auto chosen = NearestColour::Channels(palette.entries[index]);
-            std::array<int, 3> error{};
-            for (std::size_t c = 0; c < 3; ++c) {
-                error[c] = wanted[c] - chosen[c];
-            }
-            errors.Spread(kFloydSteinberg, x, error.data());
-        }
+    } else if (options.linear) {
+        DiffusePalette<LightScale>(image, palette, nearest, options, out);
+    } else {
+        DiffusePalette<CodeScale>(image, palette, nearest, options, out);
     }
     return InStore(image, store, palette);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/io/byte_source.h"
+#include "core/kinds.h"
 #include "core/outcome.h"
 #include "core/picture.h"
 
@@ -68,19 +69,30 @@ bool ColourIntakeTakesForm(ByteSource& source);
 struct ColourForm {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    bool runLength = false; // a BMP of 4 or 8 bits whose indices are run-length coded
 };
 std::optional<ColourForm> ReadColourForm(ByteSource& source);
 
 // ---- conversion by colour ----
 
-enum class Dither { None, FloydSteinberg, Atkinson, Bayer4, Bayer8 };
-
 // Y = (299 R + 587 G + 114 B + 500) / 1000, in whole numbers.
 std::uint8_t Luma(Rgba pixel);
+
+// The light of a code value, 0 (black) to 65535 (white), by the sRGB transfer curve, rounded to the nearest.
+std::uint16_t Light(std::uint8_t code);
+// The code value whose light is nearest `light`, the darker of two as near; 0 and 255 beyond the ends.
+std::uint8_t CodeOfLight(int light);
 
 struct MonoOptions {
     int threshold = 128; // 1 to 255: lit when Y < threshold
     Dither dither = Dither::None;
+    // Lit and unlit swapped for every pixel the picture shows; a transparent one stays unlit.
+    bool invert = false;
+    // The luma and the dithering's error worked in light (Light, and Y with the same weights on the channels'
+    // light), and compared against the threshold's light; a grey's own side of the threshold stays as it was.
+    bool linear = false;
+    // Error diffusion works every other row right to left.
+    bool serpentine = false;
 };
 
 // Index 0 (lit) or 255 (unlit) for each pixel, as the monochrome layout reads them. A pixel whose alpha is
@@ -88,8 +100,10 @@ struct MonoOptions {
 Picture ToMonoIndices(const ColourImage& image, const MonoOptions& options, PictureStore store);
 
 struct PaletteOptions {
-    Dither dither = Dither::None; // None or FloydSteinberg (in RGB)
+    Dither dither = Dither::None;        // one whose row serves the palette: None or FloydSteinberg (in RGB)
     std::uint8_t transparentIndex = 255; // for pixels whose alpha is below 128
+    bool linear = false;                 // the dithering's error carried in each channel's light
+    bool serpentine = false;             // error diffusion works every other row right to left
 };
 
 // The index of the nearest colour of `palette` for each pixel (squared RGB distance, ties to the lowest index).

@@ -111,18 +111,26 @@ Prepared ThroughColours(ByteSource& source, Module module, const ColourRequest& 
     }
     Prepared prepared;
     if (palette) {
+        // By colour against the module's palette, or an indexed source fitted back to its own table, which knows
+        // no alpha: inverted after, as its own indices are.
         PaletteOptions options;
         options.dither = request.palette ? request.dither.value_or(Dither::None) : Dither::None;
         options.transparentIndex = request.transparentIndex;
+        options.linear = request.palette && request.linear;
+        options.serpentine = request.palette && request.serpentine;
         prepared.picture = ToPaletteIndices(image, *palette, options, store);
+        prepared.picture = InStore(prepared.picture.width, prepared.picture.height, prepared.picture.colours, store);
+        InvertIfAsked(request, module, prepared.picture, store);
     } else {
         MonoOptions options;
         options.threshold = request.threshold.value_or(options.threshold);
         options.dither = request.dither.value_or(Dither::None);
+        options.invert = request.invert;
+        options.linear = request.linear;
+        options.serpentine = request.serpentine;
         prepared.picture = ToMonoIndices(image, options, store);
+        prepared.picture = InStore(prepared.picture.width, prepared.picture.height, prepared.picture.colours, store);
     }
-    prepared.picture = InStore(prepared.picture.width, prepared.picture.height, prepared.picture.colours, store);
-    InvertIfAsked(request, module, prepared.picture, store);
     return prepared;
 }
 
@@ -130,7 +138,9 @@ Prepared ThroughColours(ByteSource& source, Module module, const ColourRequest& 
 // from the headers alone, so the refusal costs no decode of a picture that may be millions of pixels.
 Prepared NotEightBit(ByteSource& source) {
     Prepared refused = Refusal(Outcome::NotEightBit);
-    refused.byColourWouldRead = ColourIntakeTakesForm(source);
+    const std::optional<ColourForm> form = ReadColourForm(source);
+    refused.byColourWouldRead = form.has_value();
+    refused.runLength = form && form->runLength;
     return refused;
 }
 
@@ -141,6 +151,7 @@ constexpr std::uint64_t kMaxColourFile = 2 * static_cast<std::uint64_t>(kMaxColo
 } // namespace
 
 std::string RequestProblem(const ColourRequest& request, Module module) {
+    const bool diffuses = request.dither && RowOf(*request.dither).diffuses;
     if (module == Module::Colour) {
         if (request.threshold) {
             return "--threshold is for the mono module; the color module takes its colours from --palette";
@@ -148,11 +159,19 @@ std::string RequestProblem(const ColourRequest& request, Module module) {
         if (request.invert) {
             return "--invert is for the mono module";
         }
-        if (request.dither && *request.dither != Dither::None && *request.dither != Dither::FloydSteinberg) {
-            return "the color module dithers with floyd-steinberg or none";
+        if (request.dither && !RowOf(*request.dither).Serves(module)) {
+            return "the color module dithers with " + DitheringsFor(module, false) + " or none";
         }
         if (request.dither && !request.palette) {
             return "--dither for the color module needs --palette";
+        }
+        if (request.serpentine && !diffuses) {
+            return "--serpentine is for error diffusion: give --dither " + DitheringsFor(module, true) +
+                   " with --palette";
+        }
+        if (request.linear && !diffuses) {
+            return "--linear in the color module carries the dithering's error in light: give --dither " +
+                   DitheringsFor(module, true) + " with --palette";
         }
         return {};
     }
@@ -161,6 +180,12 @@ std::string RequestProblem(const ColourRequest& request, Module module) {
     }
     if (request.transparentIndex != 255) {
         return "--transparent-index is for the color module with --palette";
+    }
+    if (request.serpentine && !diffuses) {
+        return "--serpentine is for error diffusion: give --dither " + DitheringsFor(module, true);
+    }
+    if (request.linear && !request.ByColour()) {
+        return "--linear is for conversion by colour: give --threshold or --dither";
     }
     return {};
 }

@@ -21,17 +21,20 @@ struct FitBox {
 };
 
 struct ColourRequest {
-    // Conversion by colour is asked for by any of these three. The threshold and the Bayer and Atkinson
-    // dithers are for the monochrome module, the palette for the 256-colour one (with Floyd-Steinberg or none).
+    // Conversion by colour is asked for by any of these three. The threshold is for the monochrome module, the
+    // palette for the 256-colour one; each dithering serves the modules its row of Dithers() names.
     std::optional<int> threshold;
     std::optional<Dither> dither;
     std::optional<ColourTable> palette;
     std::uint8_t transparentIndex = 255;
+    bool linear = false;     // the luma and the dithering's error worked in light (see MonoOptions)
+    bool serpentine = false; // error diffusion alternates its direction row by row
     // Edits, in this order, for any source.
     std::optional<FitBox> fit;
     Rotation rotation = Rotation::None;
     Mirror mirror = Mirror::None;
-    bool invert = false; // monochrome: lit and unlit swapped after everything else
+    // Monochrome: lit and unlit swapped after everything else; by colour, a transparent pixel stays unlit.
+    bool invert = false;
 
     bool ByColour() const { return threshold || dither || palette; }
     bool Edits() const { return fit || rotation != Rotation::None || mirror != Mirror::None; }
@@ -46,6 +49,8 @@ struct Prepared {
     Picture picture;                // accepted: its indices in the store, 255 past them
     // Refused as NotEightBit, but the source is one that conversion by colour reads: the user is told how.
     bool byColourWouldRead = false;
+    // Of those, a BMP whose indices are run-length coded, which saved uncompressed would be read as it is.
+    bool runLength = false;
     bool Accepted() const { return !refusal; }
 };
 

@@ -185,33 +185,36 @@ private:
 // BI_RLE8 and BI_RLE4, bottom-up. A pair of bytes is either a run (a count, then the index, or in 4 bits two
 // indices taken in turn) or, with a count of 0, a code: 0 ends the line, 1 the bitmap, 2 moves right and up by
 // the next two bytes, and 3 or more is that many indices stored as they are, padded to a whole 16-bit word.
-// Pixels no run reaches keep index 0. A run or a move past the picture's edge makes the file invalid: nothing
-// is clipped or wrapped.
+// Pixels no run reaches keep index 0. Some writers code every row a few pixels wider than the picture, so the
+// pixels a run puts past the end of its row are dropped, as are those of any run after it, until the end of
+// line starts the next row. A run in a row past the top, or a move out of the picture, makes the file invalid:
+// nothing is wrapped into another row.
 void DecodeRuns(ByteSource& source, const BmpColourHeaders& bmp, const Palette& palette, ColourImage& image) {
     const bool four = bmp.coding == BmpCoding::Rle4;
     const std::uint64_t width = static_cast<std::uint64_t>(image.width);
     const std::uint64_t height = static_cast<std::uint64_t>(image.height);
     std::fill(image.pixels.begin(), image.pixels.end(), palette[0]);
     RunBytes in(source, bmp.pixelOffset);
-    std::uint64_t x = 0;
+    std::uint64_t x = 0;   // never past the width
     std::uint64_t row = 0; // stored row, the bottom one first
+    // Where a run of `count` starts, and how many of its pixels lie within the row.
     const auto room = [&](std::uint64_t count) {
-        if (row >= height || count > width - x) {
+        if (row >= height) {
             throw EInvalidGraphic();
         }
-        return image.pixels.data() + (height - 1 - row) * width + x;
+        return std::pair{image.pixels.data() + (height - 1 - row) * width + x, std::min(count, width - x)};
     };
     for (;;) {
         const std::uint8_t count = in.Next();
         const std::uint8_t value = in.Next();
         if (count > 0) {
-            Rgba* into = room(count);
+            const auto [into, kept] = room(count);
             const Rgba first = palette[four ? value >> 4 : value];
             const Rgba second = palette[four ? value & 15 : value];
-            for (std::uint64_t i = 0; i < count; ++i) {
+            for (std::uint64_t i = 0; i < kept; ++i) {
                 into[i] = i % 2 == 0 ? first : second;
             }
-            x += count;
+            x += kept;
             continue;
         }
         if (value == 0) { // end of line
@@ -230,24 +233,28 @@ void DecodeRuns(ByteSource& source, const BmpColourHeaders& bmp, const Palette& 
             }
             x += right;
             row += up;
-        } else { // absolute
-            Rgba* into = room(value);
+        } else { // absolute: every index is read, those past the row's end dropped
+            const auto [into, kept] = room(value);
             const std::size_t bytes = four ? (value + 1u) / 2 : value;
             std::uint8_t packed = 0;
             for (std::uint64_t i = 0; i < value; ++i) {
+                std::uint8_t index = 0;
                 if (!four) {
-                    into[i] = palette[in.Next()];
+                    index = in.Next();
                 } else if (i % 2 == 0) {
                     packed = in.Next();
-                    into[i] = palette[packed >> 4];
+                    index = static_cast<std::uint8_t>(packed >> 4);
                 } else {
-                    into[i] = palette[packed & 15];
+                    index = static_cast<std::uint8_t>(packed & 15);
+                }
+                if (i < kept) {
+                    into[i] = palette[index];
                 }
             }
             if (bytes % 2 != 0) {
                 in.Next();
             }
-            x += value;
+            x += kept;
         }
     }
 }
@@ -376,7 +383,8 @@ std::optional<ColourForm> ReadColourForm(ByteSource& source) {
         if (bmp.coding == BmpCoding::Other) {
             return std::nullopt;
         }
-        return ColourForm{static_cast<std::uint32_t>(bmp.width), static_cast<std::uint32_t>(bmp.height)};
+        return ColourForm{static_cast<std::uint32_t>(bmp.width), static_cast<std::uint32_t>(bmp.height),
+                          bmp.coding == BmpCoding::Rle8 || bmp.coding == BmpCoding::Rle4};
     } catch (const Exception&) {
         return std::nullopt;
     }

@@ -17,15 +17,18 @@
 
 namespace dotforge::testing {
 
-// The options from the input's last two bytes (a fuzzer changes them as readily as any other), so that every
+// The options from the input's last three bytes (a fuzzer changes them as readily as any other), so that every
 // picture meets every combination in time.
 inline ColourRequest RequestFrom(std::span<const std::uint8_t> input, Module& module) {
     const unsigned a = input.size() > 0 ? input[input.size() - 1] : 0;
     const unsigned b = input.size() > 1 ? input[input.size() - 2] : 0;
+    const unsigned c = input.size() > 2 ? input[input.size() - 3] : 0;
     module = (a & 1) ? Module::Mono : Module::Colour;
     ColourRequest request;
+    request.linear = (c & 1) != 0;
+    request.serpentine = (c & 2) != 0;
     if (module == Module::Mono) {
-        request.dither = static_cast<Dither>((a >> 1) % 5);
+        request.dither = Dithers()[(a >> 1) % Dithers().size()].dither;
         request.threshold = static_cast<int>(b % 255) + 1;
         request.invert = (a & 0x10) != 0;
     } else {
