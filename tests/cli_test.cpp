@@ -716,6 +716,28 @@ TEST_F(Cli, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--module"), std::string::npos);
     EXPECT_EQ(help.err, "");
+    // Each command's help ends with what concerns it: the options by colour where it has them, its exit status.
+    struct Case {
+        std::vector<std::string> args;
+        bool byColour;
+        std::string exitStatus;
+    };
+    const std::string converted = "Exit status: 0 when every source was converted, 1 when any failed, 2 for a usage "
+                                  "error.\n";
+    for (const Case& c : {Case{{"--help"}, true, converted}, Case{{"convert", "--help"}, true, converted},
+                          Case{{"preview", "--help"}, true,
+                               "Exit status: 0 when the preview was written, 1 when it was not, 2 for a usage "
+                               "error.\n"},
+                          Case{{"decode", "--help"}, false,
+                               "Exit status: 0 when the picture was written, 1 when it was not, 2 for a usage error "
+                               "or data that needs an option to be read.\n"}}) {
+        const Finished o = Run(c.args);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out.find("BY COLOUR") != std::string::npos, c.byColour) << o.out;
+        EXPECT_EQ(o.out.find("--threshold") != std::string::npos, c.byColour) << o.out;
+        ASSERT_GE(o.out.size(), c.exitStatus.size());
+        EXPECT_EQ(o.out.substr(o.out.size() - c.exitStatus.size()), c.exitStatus);
+    }
     const Finished version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("dotforge-cli ") + DOTFORGE_VERSION + "\n");
