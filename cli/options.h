@@ -53,7 +53,8 @@ Names<Look> LookNames();
 // The help of -f: each format and its help, the first the default.
 std::string FormatChoices();
 
-// "-m,--module color|mono" on a command; `help` empty for the conversion's own, which names each module.
+// "-m,--module color|mono" on a command: the conversion's and the preview's, whose help names each module and
+// its default, and decode's, which may be left out.
 CLI::Option* AddModuleOption(CLI::App& app, Module& module);
 CLI::Option* AddModuleOption(CLI::App& app, std::optional<Module>& module, const std::string& help);
 
@@ -67,7 +68,8 @@ struct ColourOptions {
 
 void AddColourOptions(CLI::App& app, ColourOptions& options);
 
-// The request the options make for the module, without the palette's colours (ReadPalette in tell.h adds them).
+// The request the options make for the module, without the palette's colours (ReadPaletteFile in tell.h reads
+// them).
 // A request that does not fit the module is a usage error (CLI::ValidationError).
 ColourRequest MakeColourRequest(const ColourOptions& options, Module module);
 
