@@ -141,6 +141,13 @@ struct RunOptions {
 // Traditional Chinese, as a user in Taiwan has it.
 const std::vector<std::string> kChinese = {"LANG=zh_TW.UTF-8"};
 
+// A run with these language settings.
+RunOptions Speaking(const std::vector<std::string>& locale) {
+    RunOptions options;
+    options.locale = locale;
+    return options;
+}
+
 // The environment of this process without its language settings, then `locale`.
 [[maybe_unused]] std::vector<std::string> Environment(const std::vector<std::string>& locale) {
     std::vector<std::string> variables;
@@ -481,7 +488,7 @@ TEST_F(Cli, TargetFailures) {
         for (const Language& language : Languages()) {
             for (const FormatRow& format : Formats()) {
                 const Finished o = Run({"-f", std::string(format.cliName), "-o", c.target, Path("pic.bmp")},
-                                       {.locale = language.locale});
+                                       Speaking(language.locale));
                 EXPECT_EQ(o.status, 1) << c.target;
                 EXPECT_EQ(o.err, c.target + ": " + (language.chinese ? c.chinese : c.english) + "\n") << language.name;
             }
@@ -590,7 +597,7 @@ TEST_F(Cli, RefusalsAndLoaderFailuresUseTheWindowsTexts) {
     };
     for (const Case& c : cases) {
         for (const Language& language : Languages()) {
-            const Finished o = Run({"-o", Path("out.lcm"), c.source}, {.locale = language.locale});
+            const Finished o = Run({"-o", Path("out.lcm"), c.source}, Speaking(language.locale));
             EXPECT_EQ(o.status, 1);
             EXPECT_EQ(o.err, c.source + ": " + (language.chinese ? c.chinese : c.english) + "\n") << language.name;
             EXPECT_FALSE(std::filesystem::exists(Path("out.lcm")));
@@ -1454,7 +1461,7 @@ TEST_F(Cli, SpeaksTheLanguageTheLocaleAsksFor) {
         {{"LANGUAGE=zh_TW:en", "LANG=C.UTF-8"}, true},
     };
     for (const Case& c : cases) {
-        const Finished o = Run({"-o", Path("out.lcm"), Path("big.bmp")}, {.locale = c.locale});
+        const Finished o = Run({"-o", Path("out.lcm"), Path("big.bmp")}, Speaking(c.locale));
         EXPECT_EQ(o.status, 1);
         const std::string told = c.chinese ? std::string(OutcomeText(Outcome::TooLarge)) : kTooLarge;
         EXPECT_EQ(o.err.substr(0, o.err.find('\n')), Path("big.bmp") + ": " + told)
@@ -1463,6 +1470,7 @@ TEST_F(Cli, SpeaksTheLanguageTheLocaleAsksFor) {
 #endif
 }
 
+#ifndef _WIN32
 // The English words of a text that has to be in Chinese: common words of the CLI's English messages, as whole
 // words, outside the paths in it (under `folder`), option names and the window's English failure texts. CLI11's
 // names of value types (TEXT in "1 required TEXT missing") are left as CLI11 writes them, as option names are.
@@ -1502,6 +1510,7 @@ std::vector<std::string> EnglishWordsIn(std::string text, const std::string& fol
     }
     return found;
 }
+#endif
 
 // Every kind of message in Traditional Chinese, run for real: no English word is left in it, and the exit status
 // is the English run's. A message of no known translation fails here.
@@ -1604,7 +1613,7 @@ TEST_F(Cli, EveryMessageHasItsTraditionalChinese) {
     for (const std::vector<std::string>& args : runs) {
         const std::string what = ::testing::PrintToString(args);
         const Finished english = Run(args);
-        const Finished chinese = Run(args, {.locale = kChinese});
+        const Finished chinese = Run(args, Speaking(kChinese));
         EXPECT_EQ(chinese.status, english.status) << what;
         const std::string& told = args.empty() || args.back() != "--help" ? chinese.err : chinese.out;
         EXPECT_NE(told, args.empty() || args.back() != "--help" ? english.err : english.out) << what;
