@@ -148,6 +148,8 @@ std::string ReasonWords(FileTarget::OpenFailure why) {
         return _("the folder does not exist; make it first");
     case FileTarget::OpenFailure::Folder:
         return _("this is a folder; name a file in it");
+    case FileTarget::OpenFailure::InvalidName:
+        return _("the file system takes no such name");
     case FileTarget::OpenFailure::PermissionDenied:
         return _("permission denied");
     case FileTarget::OpenFailure::ReadOnlyFileSystem:

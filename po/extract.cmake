@@ -15,6 +15,8 @@ find_program(XGETTEXT xgettext)
 if(NOT XGETTEXT)
     message(FATAL_ERROR "xgettext not found: scripts/setup.sh build installs gettext")
 endif()
+get_filename_component(folder ${OUTPUT} DIRECTORY)
+file(MAKE_DIRECTORY ${folder})
 file(GLOB sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/cli/*.cpp)
 list(SORT sources)
 execute_process(

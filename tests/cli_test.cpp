@@ -643,8 +643,14 @@ TEST_P(PathsOnTheTerminal, AreEscaped) {
     } else {
         WriteFile(Path("pic.bmp"), MakeBmpFromRows({{1}}));
         given = Path("no" + piece.raw + "folder/t.lcm");
-        expected = Path("no" + piece.shown + "folder/t.lcm") +
-                   ": cannot open the file for writing (the folder does not exist; make it first)\n";
+        std::string reason = "the folder does not exist; make it first";
+#ifdef _WIN32
+        // Windows takes no control character in a name.
+        if (std::any_of(piece.raw.begin(), piece.raw.end(), [](char c) { return c >= 0 && c < 0x20; })) {
+            reason = "the file system takes no such name";
+        }
+#endif
+        expected = Path("no" + piece.shown + "folder/t.lcm") + ": cannot open the file for writing (" + reason + ")\n";
         const Finished o = Run({"-o", given, Path("pic.bmp")});
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.err, expected);

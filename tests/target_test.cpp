@@ -450,6 +450,16 @@ void PrintTo(const Unopenable& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A name the file system refuses: on Windows one with a '*', on Linux a folder's name longer than any file system
+// takes.
+std::string InvalidNameIn(const fs::path& dir) {
+#ifdef _WIN32
+    return (dir / "a*b.lcm").string();
+#else
+    return (dir / std::string(300, 'x') / "t.lcm").string();
+#endif
+}
+
 class UnopenableTargets : public Targets, public ::testing::WithParamInterface<Unopenable> {};
 
 TEST_P(UnopenableTargets, AreRefusedAndLeftAlone) {
@@ -490,6 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      return (d / "folder").string() + "/";
                                  },
                                  FileTarget::OpenFailure::Folder},
+                      Unopenable{"InvalidName", InvalidNameIn, FileTarget::OpenFailure::InvalidName},
                       Unopenable{"LinkToAFolder",
                                  [](const fs::path& d) {
                                      fs::create_directory(d / "folder");

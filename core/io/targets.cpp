@@ -114,6 +114,8 @@ FileTarget::OpenFailure FailureOf(int error) {
         return FileTarget::OpenFailure::PermissionDenied;
     case EROFS:
         return FileTarget::OpenFailure::ReadOnlyFileSystem;
+    case ENAMETOOLONG:
+        return FileTarget::OpenFailure::InvalidName;
     default:
         return FileTarget::OpenFailure::Other;
     }

@@ -37,6 +37,7 @@ public:
         NoName,             // the path is empty
         NoSuchFolder,       // a folder on the path does not exist (or is a file)
         Folder,             // the path names a folder
+        InvalidName,        // a name the file system does not take: too long, or (on Windows) with a '*' or a tab
         PermissionDenied,   // the file or its folder may not be written (a read-only file on Windows)
         ReadOnlyFileSystem, // the file system or medium takes no writes
         Other,              // anything else: a name the system refuses, a pipe with no reader, ...

@@ -89,6 +89,10 @@ FileTarget::OpenFailure FailureOf(DWORD error) {
         return FileTarget::OpenFailure::PermissionDenied;
     case ERROR_WRITE_PROTECT:
         return FileTarget::OpenFailure::ReadOnlyFileSystem;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        return FileTarget::OpenFailure::InvalidName;
     default:
         return FileTarget::OpenFailure::Other;
     }
