@@ -683,7 +683,12 @@ TEST_F(Cli, UsageErrors) {
                                                  {"-f", "hex", "a.bmp"},
                                                  {"--bogus", "a.bmp"},
                                                  {"-o", "x.lcm", "a.bmp", "b.bmp"},
-                                                 {"-o"}}) {
+                                                 {"-o"},
+                                                 // Names alone: not the numbers of what they stand for.
+                                                 {"-m", "1", "a.bmp"},
+                                                 {"-f", "0", "a.bmp"},
+                                                 {"--flip", "1", "a.bmp"},
+                                                 {"preview", "--look", "2", "a.bmp"}}) {
         const Finished o = Run(args);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
