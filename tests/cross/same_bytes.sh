@@ -69,7 +69,7 @@ folder-target     -o ../pictures ../pictures/sample.bmp
 folder-source     -o none.c ../pictures
 empty-source      -o none.c ../pictures/empty.bmp
 jpeg-source       -o none.c ../pictures/photo.jpg
-too-large-plain   -o none.c ../pictures/large.png
+truecolour        -o none.c ../pictures/large.png
 decode-picture    decode -o none.png ../pictures/sample.bmp
 EOF
 )
