@@ -1,5 +1,7 @@
 #include "depfile.h"
 
+#include "messages.h"
+
 #include "core/io/split_path.h"
 
 #include <cstdio>
@@ -44,20 +46,20 @@ std::string Shown(char c) {
     switch (c) {
     case '\n':
     case '\r':
-        return "a line end";
+        return _("a line end");
     case '\t':
-        return "a tab";
+        return _("a tab");
     case ' ':
-        return "a space";
+        return _("a space");
     case '\'':
         return "\"'\"";
     default:
         break;
     }
     if (IsControl(c)) {
-        char text[32];
-        std::snprintf(text, sizeof text, "the control character 0x%02X", static_cast<unsigned>(c));
-        return text;
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(c));
+        return Fill(_("the control character {0}"), {code});
     }
     return std::string("'") + c + "'";
 }
@@ -110,47 +112,48 @@ std::string DepfileProblem(const std::string& path, bool asTarget) {
     }
     for (const char c : path) {
         if (IsControl(c)) {
-            return "Ninja cannot read " + Shown(c) + " in a depfile";
+            return Fill(_("Ninja cannot read {0} in a depfile"), {Shown(c)});
         }
     }
     if (const std::size_t i = path.find_first_of(kNinjaCannotRead); i != std::string::npos) {
-        return "Ninja cannot read " + Shown(path[i]) + " in a depfile";
+        return Fill(_("Ninja cannot read {0} in a depfile"), {Shown(path[i])});
     }
     if (path.find('=') != std::string::npos) {
-        return "GNU make reads '=' as an assignment";
+        return _("GNU make reads '=' as an assignment");
     }
     if (path.find('[') != std::string::npos) {
-        return "GNU make reads '[' as a wildcard";
+        return _("GNU make reads '[' as a wildcard");
     }
     for (std::size_t i = 1; i < path.size(); ++i) {
         if (path[i - 1] == '\\' && (path[i] == '#' || path[i] == '$' || path[i] == ':')) {
-            return "GNU make and Ninja read '\\' before " + Shown(path[i]) + " differently";
+            return Fill(_("GNU make and Ninja read '\\' before {0} differently"), {Shown(path[i])});
         }
     }
     switch (path.back()) {
     case ' ':
-        return "GNU make cannot read a space at the end";
+        return _("GNU make cannot read a space at the end");
     case ':':
-        return "Ninja cannot read ':' at the end";
+        return _("Ninja cannot read ':' at the end");
     case '\\':
-        return "GNU make and Ninja cannot read '\\' at the end";
+        return _("GNU make and Ninja cannot read '\\' at the end");
     default:
         break;
     }
     if (path.front() == '~') {
-        return "GNU make reads '~' at the start as a home folder";
+        return _("GNU make reads '~' at the start as a home folder");
     }
     if (IsArchiveMember(path)) {
-        return "GNU make reads a name that ends in '(...)' as an archive member";
+        return _("GNU make reads a name that ends in '(...)' as an archive member");
     }
     if (IsMakeSpecialName(path)) {
-        return "GNU make keeps names such as '" + path + "' for itself";
+        return Fill(_("GNU make keeps names such as '{0}' for itself"), {path});
     }
     if (path == "define" || path == "undefine") {
-        return "GNU make reads '" + path + "' as the start of a variable";
+        return Fill(_("GNU make reads '{0}' as the start of a variable"), {path});
     }
     if (asTarget && path.find('%') != std::string::npos) {
-        return "GNU make reads '%' in a target as a pattern";
+        // xgettext:no-c-format
+        return _("GNU make reads '%' in a target as a pattern");
     }
     return {};
 }
@@ -167,7 +170,7 @@ std::string DepfileRefusal(const std::optional<std::string>& output, const std::
         }
     }
     return problem.empty() ? std::string()
-                           : "cannot name " + path + ": " + problem + "; rename it or leave out --depfile";
+                           : Fill(_("cannot name {0}: {1}; rename it or leave out --depfile"), {path, problem});
 }
 
 std::string DependencyLine(const std::string& target, const std::vector<std::string>& inputs) {

@@ -1,5 +1,7 @@
 #include "file_roles.h"
 
+#include "messages.h"
+
 #include "core/io/file_identity.h"
 
 #include <map>
@@ -16,12 +18,13 @@ std::string FileClash(const std::vector<FileRole>& reads, const std::vector<File
     for (const FileRole& file : writes) {
         const FileKey key(file.path);
         if (const auto same = read.find(key); same != read.end()) {
-            return file.path + " (" + file.role + ") is " + same->second->path + " (" + same->second->role +
-                   "): nothing is ever written over a file the command reads; give " + file.role + " another name";
+            return Fill(_("{0} ({1}) is {2} ({3}): nothing is ever written over a file the command reads; give {1} "
+                          "another name"),
+                        {file.path, file.role, same->second->path, same->second->role});
         }
         if (const auto [same, added] = written.emplace(key, &file); !added) {
-            return same->second->path + " (" + same->second->role + ") and " + file.path + " (" + file.role +
-                   ") are one file: give each its own name";
+            return Fill(_("{0} ({1}) and {2} ({3}) are one file: give each its own name"),
+                        {same->second->path, same->second->role, file.path, file.role});
         }
     }
     return {};

@@ -1,21 +1,21 @@
 #include "inspect.h"
 
+#include "file_roles.h"
+#include "messages.h"
+#include "tell.h"
 #include "terminal.h"
+#include "texts.h"
 
-#include "core/write/bmp_write.h"
-#include "core/io/byte_source.h"
-#include "core/inspect/decode.h"
 #include "core/errors.h"
-#include "core/read/intake.h"
-#include "core/write/layout.h"
+#include "core/inspect/decode.h"
 #include "core/inspect/listing_reader.h"
-#include "core/write/png_write.h"
+#include "core/io/byte_source.h"
 #include "core/io/split_path.h"
-#include "core/io/targets.h"
+#include "core/read/readers.h"
+#include "core/write/bmp_write.h"
+#include "core/write/png_write.h"
 
 #include <algorithm>
-#include <array>
-#include <functional>
 #include <iostream>
 #include <stdexcept>
 
@@ -38,7 +38,7 @@ std::optional<std::string> ReadDataFile(const std::string& path) {
     FileSource source(path);
     const auto bytes = ReadWhole(source, kMaxDataFile);
     if (!bytes) {
-        Complain(path, "too large to be module data (more than 4 MiB)");
+        Complain(path, _("too large to be module data (more than 4 MiB)"));
         return std::nullopt;
     }
     return std::string(bytes->begin(), bytes->end());
@@ -48,36 +48,49 @@ std::string SizeText(std::int32_t width, std::int32_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-} // namespace
-
-bool WriteFile(const std::string& path, const std::function<void(OutputStream&)>& write) {
-    FileTarget target(path);
-    const Outcome outcome = WriteWhole(target, write);
-    if (outcome != Outcome::Converted) {
-        Complain(path, OutcomeText(outcome));
-        return false;
-    }
-    return true;
+std::string DecodedPictureName(const DecodeOptions& options) {
+    return options.output ? *options.output : ReplaceExtension(options.data, ".decoded.png");
 }
 
-std::optional<ColourTable> ReadPaletteFile(const std::string& path) {
-    try {
-        FileSource file(path);
-        const auto bytes = ReadWhole(file, kMaxColourBytes * 2);
-        if (!bytes) {
-            Complain(path, "is too large to be a palette");
-            return std::nullopt;
-        }
-        PaletteRead read = ReadPalette(*bytes);
-        if (!read.palette) {
-            Complain(path, read.error);
-        }
-        return read.palette;
-    } catch (const Exception& failure) {
-        Complain(path, WithFullStop(failure.Message()));
+struct Place {
+    std::int32_t line = 0;
+    std::int32_t column = 0;
+};
+
+// Where a listing's header gives its size (the first digit after "[" in C, after "size:" in Asm), counted as the
+// listing reader counts: from the character after a byte-order mark, lines ending at LF, columns in bytes. Only
+// asked of a listing whose header the reader took, so the header is there.
+std::optional<Place> HeaderSizePlace(std::string_view text, Format format) {
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    std::size_t at = std::string_view::npos;
+    if (format == Format::C) {
+        at = text.find('[');
+    } else if (const std::size_t semicolon = text.find(';'); semicolon != std::string_view::npos) {
+        // The label before the ';' may be "size" too: the field comes after it.
+        const std::size_t size = text.find("size", semicolon);
+        at = size == std::string_view::npos ? size : text.find(':', size);
+    }
+    if (at == std::string_view::npos) {
         return std::nullopt;
     }
+    at = text.find_first_not_of(" \t\r\n", at + 1);
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view before = text.substr(0, at);
+    const std::size_t lineEnd = before.rfind('\n');
+    const std::size_t lineStart = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+    return Place{static_cast<std::int32_t>(std::count(before.begin(), before.end(), '\n') + 1),
+                 static_cast<std::int32_t>(at - lineStart + 1)};
 }
+
+std::string AtPlace(const std::string& path, std::int32_t line, std::int32_t column) {
+    return path + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
+} // namespace
 
 std::string DefaultPreviewName(const std::string& source) {
     return ReplaceExtension(source, ".preview.png");
@@ -88,43 +101,111 @@ bool WritePreview(const std::string& source, const std::string& output, const Pr
     try {
         const PreviewSubject subject = LoadPreviewSubject(source, options.module, request, work.pixels);
         if (!subject.Accepted()) {
-            Complain(source, OutcomeText(*subject.refusal));
-            if (const char* hint = HintAfterRefusal(subject.byColourWouldRead, subject.runLength)) {
-                Complain(source, hint);
-            }
+            TellRefusal(source, *subject.refusal, {subject.byColourWouldRead, subject.runLength}, request);
             return false;
         }
         if (subject.Empty()) {
-            Complain(source,
-                     "a picture of " + SizeText(subject.width, subject.height) + " pixels has nothing to preview");
+            Complain(source, Fill(_("a picture of {0} pixels has nothing to preview"),
+                                  {SizeText(subject.width, subject.height)}));
             return false;
         }
         // Drawn from the bytes the conversion makes, so that the preview shows what the module will get.
         const RgbImage image = RenderPreview(subject.View(), subject.colours, options);
         return WriteFile(output, [&](OutputStream& stream) { WritePngRgb(image, stream); });
     } catch (const Exception& failure) {
-        Complain(source, WithFullStop(failure.Message()));
+        TellFailure(source, failure);
     } catch (const std::exception& failure) {
         Complain(output, failure.what());
     }
     return false;
 }
 
-std::string DecodedPictureName(const DecodeRequest& request) {
-    return request.output ? *request.output : ReplaceExtension(request.data, ".decoded.png");
+// ---- preview
+
+void AddPreviewOptions(CLI::App& app, PreviewCommandOptions& options) {
+    PreviewOptions& preview = options.preview;
+    AddModuleOption(app, preview.module);
+    app.add_option("--scale", preview.scale, _("image pixels a module pixel takes each way, 1 to 16 (default 4)"))
+        ->check(CLI::Range(kMinScale, kMaxScale))
+        ->option_text("N");
+    TakesNames(app.add_option("--look", preview.look, _("the panel: lcd (default), oled or paper")), LookNames());
+    app.add_flag("--grid", preview.grid,
+                 _("lines between module pixels and, in monochrome, between pages (scale 4 or more)"));
+    app.add_option("-o,--output", options.output, _("the PNG (default: SOURCE with .preview.png)"))
+        ->option_text("OUT.png");
+    AddColourOptions(app, options.colour);
+    app.add_option("SOURCE", options.source, _("the picture"))->required();
 }
 
-int Decode(const DecodeRequest& request, Workspace work, const std::string& usage) {
-    const std::string& path = request.data;
-    const std::string output = DecodedPictureName(request);
+void CheckPreviewOptions(const PreviewCommandOptions& options) {
+    if (options.preview.grid && options.preview.scale < kMinGridScale) {
+        throw CLI::ValidationError("--grid", _("needs a scale of 4 or more"));
+    }
+    MakeColourRequest(options.colour, options.preview.module);
+    std::vector<FileRole> reads = {{options.source, _("the source")}};
+    if (options.colour.palette) {
+        reads.push_back({*options.colour.palette, _("the palette")});
+    }
+    const std::vector<FileRole> writes = {
+        {options.output ? *options.output : DefaultPreviewName(options.source), _("the preview")}};
+    if (const std::string clash = FileClash(reads, writes); !clash.empty()) {
+        throw CLI::ValidationError(clash);
+    }
+}
+
+int RunPreview(const PreviewCommandOptions& options, Workspace work) {
+    ColourRequest colour = MakeColourRequest(options.colour, options.preview.module);
+    if (options.colour.palette) {
+        colour.palette = ReadPaletteFile(*options.colour.palette);
+        if (!colour.palette) {
+            return 1;
+        }
+    }
+    const std::string output = options.output ? *options.output : DefaultPreviewName(options.source);
+    return WritePreview(options.source, output, options.preview, colour, work) ? 0 : 1;
+}
+
+// ---- decode
+
+void AddDecodeOptions(CLI::App& app, DecodeOptions& options) {
+    CLI::Option* module =
+        AddModuleOption(app, options.module, _("the module the data is for; needed where the size fits both"));
+    app.add_option("--size", options.size, _("the picture's size; DATA is then binary data, whatever its first bytes"))
+        ->check(Checked(ParseSize, "WxH"))
+        ->needs(module)
+        ->option_text("WxH");
+    app.add_option("--palette", options.palette,
+                   _("the colours the 256-colour picture takes: a GIMP (.gpl) or JASC (.pal) palette or the colour "
+                     "table of a BMP or PNG"))
+        ->option_text("FILE");
+    app.add_option("-o,--output", options.output, _("the picture, .bmp or .png (default: DATA with .decoded.png)"))
+        ->option_text("OUT");
+    app.add_option("DATA", options.data, _("a C listing, an Asm listing or binary data"))->required();
+}
+
+void CheckDecodeOptions(const DecodeOptions& options) {
+    std::vector<FileRole> reads = {{options.data, _("the data")}};
+    if (options.palette) {
+        reads.push_back({*options.palette, _("the palette")});
+    }
+    const std::string output = DecodedPictureName(options);
+    if (const std::string clash = FileClash(reads, {{output, _("the picture")}}); !clash.empty()) {
+        throw CLI::ValidationError(clash);
+    }
     const std::string extension = LowerExtension(output);
+    if (extension != ".bmp" && extension != ".png") {
+        throw CLI::ValidationError("--output", Fill(_("the output's name must end in .bmp or .png: {0}"), {output}));
+    }
+}
+
+int RunDecode(const DecodeOptions& options, Workspace work) {
+    const std::string& path = options.data;
+    const std::string output = DecodedPictureName(options);
+    const bool png = LowerExtension(output) == ".png";
     const auto usageError = [&](const std::string& what) {
-        std::cerr << ForTerminal("dotforge-cli decode: " + what) << '\n' << usage << '\n';
+        std::cerr << ForTerminal(std::string(kProgram) + " decode: " + what) << '\n' << Usage() << '\n';
         return 2;
     };
-    if (extension != ".bmp" && extension != ".png") {
-        return usageError("the output's name must end in .bmp or .png: " + output);
-    }
     try {
         const std::optional<std::string> text = ReadDataFile(path);
         if (!text) {
@@ -136,17 +217,32 @@ int Decode(const DecodeRequest& request, Workspace work, const std::string& usag
         // data is binary whatever its first bytes look like: binary data may well begin "A;" or "const".
         ModuleView data;
         std::optional<ModuleListing> listing;
-        if (request.size || SniffFormat(bytes) == Format::Binary) {
-            if (!request.size || !request.module) {
-                return usageError(path +
-                                  " holds binary data: give its picture's size with --size WxH and its module with -m");
+        const std::optional<PictureSize> size =
+            options.size ? ParseSize(*options.size).value : std::optional<PictureSize>();
+        if (size || SniffFormat(bytes) == Format::Binary) {
+            if (const ReaderRow* kind = KindOf(bytes); !size && kind != nullptr && kind->picture) {
+                return usageError(Fill(_("{0} is a {1} picture, not module data: dotforge-cli preview shows what a "
+                                         "module shows of it"),
+                                       {path, kind->name}));
             }
-            data = {request.size->width, request.size->height, bytes};
+            if (!size || !options.module) {
+                return usageError(
+                    Fill(_("{0} holds binary data: give its picture's size with --size WxH and its module with -m"),
+                         {path}));
+            }
+            data = {size->width, size->height, bytes};
         } else {
             ListingRead read = ReadModuleData(*text);
             if (!read.Ok()) {
-                Complain(path + ":" + std::to_string(read.error.line) + ":" + std::to_string(read.error.column),
-                         "expected " + read.error.expected);
+                const ListingError& error = read.error;
+                Complain(AtPlace(path, error.line, error.column), Fill(_("expected {0}"), {Reworded(error.expected)}));
+                // A count that disagrees with the header: the other end of the disagreement.
+                if (error.expected.starts_with("the size ")) {
+                    if (const std::optional<Place> header = HeaderSizePlace(*text, SniffFormat(bytes))) {
+                        Complain(AtPlace(path, header->line, header->column),
+                                 _("note: the header's size is here; make it and the number of values agree"));
+                    }
+                }
                 return 1;
             }
             listing = std::move(*read.listing);
@@ -155,11 +251,11 @@ int Decode(const DecodeRequest& request, Workspace work, const std::string& usag
 
         const SizeFit fit = ModuleFromSize(data.width, data.height, data.Size());
         Module module;
-        if (request.module) {
-            module = *request.module;
+        if (options.module) {
+            module = *options.module;
         } else if (fit.Ambiguous()) {
-            return usageError(path + ": a picture of " + SizeText(data.width, data.height) + " takes " +
-                              std::to_string(data.Size()) + " bytes in either module; say which with -m");
+            return usageError(Fill(_("{0}: a picture of {1} takes {2} bytes in either module; say which with -m"),
+                                   {path, SizeText(data.width, data.height), std::to_string(data.Size())}));
         } else if (const std::optional<Module> only = fit.Only()) {
             module = *only;
         } else {
@@ -167,36 +263,40 @@ int Decode(const DecodeRequest& request, Workspace work, const std::string& usag
         }
         const std::optional<DecodedPicture> decoded = DecodeModuleData(data, module, work.pixels);
         if (!decoded) {
-            Complain(path, std::to_string(data.Size()) + " bytes are not the " + std::string(RowOf(module).cliName) +
-                               " module's data of a picture of " + SizeText(data.width, data.height));
+            Complain(path,
+                     Fill(Plural("{0} byte is not the {1} module's data of a picture of {2}",
+                                 "{0} bytes are not the {1} module's data of a picture of {2}", data.Size()),
+                          {std::to_string(data.Size()), RowOf(module).cliName, SizeText(data.width, data.height)}));
             return 1;
         }
 
         ColourTable colours = decoded->picture.colours;
-        if (request.palette && module == Module::Colour) {
-            const std::optional<ColourTable> table = ReadPaletteFile(*request.palette);
+        if (options.palette && module == Module::Colour) {
+            const std::optional<ColourTable> table = ReadPaletteFile(*options.palette);
             if (!table) {
                 return 1;
             }
             colours = *table;
         }
-        if (extension == ".png" && (decoded->picture.width == 0 || decoded->picture.height == 0)) {
-            Complain(output, "a PNG cannot hold a picture of " +
-                                 SizeText(decoded->picture.width, decoded->picture.height) + " pixels; write a .bmp");
+        if (png && (decoded->picture.width == 0 || decoded->picture.height == 0)) {
+            Complain(output, Fill(_("a PNG cannot hold a picture of {0} pixels; write a .bmp"),
+                                  {SizeText(decoded->picture.width, decoded->picture.height)}));
             return 1;
         }
         const bool written = WriteFile(output, [&](OutputStream& stream) {
-            extension == ".png" ? WritePngIndexed(decoded->picture, colours, stream)
-                                : WriteBmp8(decoded->picture, colours, stream);
+            png ? WritePngIndexed(decoded->picture, colours, stream) : WriteBmp8(decoded->picture, colours, stream);
         });
         if (written && decoded->droppedBits > 0) {
-            Complain(path, "warning: " + std::to_string(decoded->droppedBits) +
-                               " set bits below the picture's last row are dropped; converting the picture again "
-                               "gives them cleared");
+            Complain(path, Fill(Plural("warning: {0} set bit below the picture's last row is dropped; converting the "
+                                       "picture again gives it cleared",
+                                       "warning: {0} set bits below the picture's last row are dropped; converting "
+                                       "the picture again gives them cleared",
+                                       decoded->droppedBits),
+                                {std::to_string(decoded->droppedBits)}));
         }
         return written ? 0 : 1;
     } catch (const Exception& failure) {
-        Complain(path, WithFullStop(failure.Message()));
+        TellFailure(path, failure);
     } catch (const std::exception& failure) {
         Complain(output, failure.what());
     }

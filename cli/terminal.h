@@ -11,6 +11,10 @@ namespace dotforge::cli {
 // as escapes, \n or \x1b, the way the GNU tools quote; everything else, Chinese included, as it is.
 std::string ForTerminal(std::string_view text);
 
+// The columns a UTF-8 text takes on a terminal: two for a character of the wide East Asian ranges (the Chinese
+// messages), one for any other.
+std::size_t Columns(std::string_view text);
+
 // One line on standard error: what went wrong (or what to heed), behind the path it concerns.
 void Complain(std::string_view path, std::string_view text);
 

@@ -3,9 +3,11 @@
 #
 #   scripts/setup.sh GROUP...
 #
-#   build        build and run the programs: toolchain, CMake, Ninja, CLI11, libpng, Qt 6 Widgets, the CJK font
-#   test         build, and the test suites: GoogleTest, the X server and key presses, valgrind, and what
-#                checks the Debian packages (lintian, the desktop's validators)
+#   build        build and run the programs: toolchain, CMake, Ninja, CLI11, libpng, Qt 6 Widgets, the CJK font,
+#                gettext (the CLI's message catalogues)
+#   test         build, and the test suites: GoogleTest, the X server and key presses, valgrind, what checks
+#                the Debian packages (lintian, the desktop's validators), and the zh_TW.UTF-8 locale that the
+#                CLI's tests run it in
 #   package      build, and what builds the Debian packages (make package)
 #   asan         test (the sanitizer preset builds and runs the whole suite with g++'s sanitizers)
 #   fuzz         build, and clang 14 with its libFuzzer and sanitizer runtimes
@@ -16,7 +18,7 @@
 #                libpng from Debian's source package and GoogleTest, built for Windows (scripts/windows-deps.sh)
 #
 # Without a group, every group. Does nothing when every package asked for (and, for windows, every library it
-# builds) is already there.
+# builds, and for test, the locale) is already there.
 set -euo pipefail
 
 build=(
@@ -24,6 +26,8 @@ build=(
     libcli11-dev libpng-dev qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev
     # renders the Traditional Chinese captions
     fonts-wqy-microhei
+    # msgfmt makes the CLI's message catalogues; xgettext and msgcmp check them
+    gettext
 )
 test=(
     libgtest-dev libgmock-dev
@@ -35,6 +39,8 @@ test=(
     valgrind util-linux
     # the package test: builds the Debian packages and checks them
     dpkg-dev file lintian desktop-file-utils appstream
+    # the CLI's tests in Traditional Chinese: the zh_TW.UTF-8 locale, made below
+    locales
 )
 # CPack's Debian packages: dpkg-shlibdeps finds the libraries the programs need, file tells it which are programs
 package=(dpkg-dev file)
@@ -52,10 +58,14 @@ groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(build test asan package fuzz bench screenshots windows)
 
 packages=()
+locales=()
 for group in "${groups[@]}"; do
     case $group in
         build) packages+=("${build[@]}") ;;
-        test | asan) packages+=("${build[@]}" "${test[@]}") ;;
+        test | asan)
+            packages+=("${build[@]}" "${test[@]}")
+            locales+=(zh_TW.UTF-8)
+            ;;
         package) packages+=("${build[@]}" "${package[@]}") ;;
         fuzz) packages+=("${build[@]}" "${fuzz[@]}") ;;
         bench) packages+=("${build[@]}" "${bench[@]}") ;;
@@ -68,6 +78,15 @@ for group in "${groups[@]}"; do
     esac
 done
 
+sudo=()
+as_root() {
+    if [ "$(id -u)" -ne 0 ] && [ ${#sudo[@]} -eq 0 ]; then
+        command -v sudo >/dev/null || { echo "setup: run as root or install sudo" >&2; exit 1; }
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" "$@"
+}
+
 missing=()
 for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -77,15 +96,24 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || { echo "setup: run as root or install sudo" >&2; exit 1; }
-        sudo=(sudo)
-    fi
     export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -q
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    as_root apt-get update -q
+    as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# Locales as Debian makes them: enabled in /etc/locale.gen, so that a later locale-gen keeps them, then generated.
+# `locale -a` spells the charset in lower case without its hyphen.
+for wanted in $(printf '%s\n' "${locales[@]}" | sort -u); do
+    listed=$(sed 's/UTF-8$/utf8/' <<<"$wanted")
+    if ! locale -a | grep -qx "$listed"; then
+        echo "Generating the locale $wanted"
+        if ! grep -q "^$wanted UTF-8" /etc/locale.gen; then
+            as_root sed -i "s/^# *\($wanted UTF-8\)\$/\1/" /etc/locale.gen
+            grep -q "^$wanted UTF-8" /etc/locale.gen || echo "$wanted UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+        fi
+        as_root locale-gen
+    fi
+done
 
 # The Windows build's libraries, made from Debian's sources; nothing is done when they are there.
 for group in "${groups[@]}"; do

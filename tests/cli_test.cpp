@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 #ifdef _WIN32
@@ -131,7 +133,36 @@ private:
 struct RunOptions {
     std::string standardOutput; // empty: a file in the test's folder
     std::optional<FileSize> fileSizeLimit;
+    // The run's language settings, "NAME=value" each. Those of the environment the tests run in (LANGUAGE, LC_ALL,
+    // LC_MESSAGES, LANG) are never passed on, so without these the CLI speaks its default, English.
+    std::vector<std::string> locale = {};
 };
+
+// Traditional Chinese, as a user in Taiwan has it.
+const std::vector<std::string> kChinese = {"LANG=zh_TW.UTF-8"};
+
+// A run with these language settings.
+RunOptions Speaking(const std::vector<std::string>& locale) {
+    RunOptions options;
+    options.locale = locale;
+    return options;
+}
+
+// The environment of this process without its language settings, then `locale`.
+[[maybe_unused]] std::vector<std::string> Environment(const std::vector<std::string>& locale) {
+    std::vector<std::string> variables;
+#ifndef _WIN32
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view text = *variable;
+        const std::string_view name = text.substr(0, text.find('='));
+        if (name != "LANGUAGE" && name != "LC_ALL" && name != "LC_MESSAGES" && name != "LANG") {
+            variables.emplace_back(text);
+        }
+    }
+#endif
+    variables.insert(variables.end(), locale.begin(), locale.end());
+    return variables;
+}
 
 // The CLI's runs, in a folder of their own that can also hold a small file system.
 class Cli : public SmallFileSystemTest {
@@ -143,6 +174,10 @@ protected:
         Finished o;
         if (options.fileSizeLimit) {
             ADD_FAILURE() << "Windows has no file size limit";
+            return o;
+        }
+        if (!options.locale.empty()) {
+            ADD_FAILURE() << "the Windows build speaks English alone";
             return o;
         }
         const std::string program = DOTFORGE_CLI_PATH;
@@ -222,6 +257,12 @@ protected:
         argv.push_back(nullptr);
         const std::string outPath = options.standardOutput.empty() ? (dir / "stdout").string() : options.standardOutput;
         const std::string errPath = (dir / "stderr").string();
+        std::vector<std::string> environment = Environment(options.locale);
+        std::vector<char*> envp;
+        for (std::string& variable : environment) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -232,7 +273,7 @@ protected:
         int spawned = 0;
         {
             const FileSizeLimit limit(options.fileSizeLimit);
-            spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+            spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         }
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
@@ -287,6 +328,28 @@ std::optional<std::uint64_t> FileNumber(const std::string& path) {
 #endif
 }
 
+// The languages a test runs the CLI in: English, and Traditional Chinese where the build translates (not the
+// Windows build, which speaks English alone).
+struct Language {
+    const char* name;
+    std::vector<std::string> locale;
+    bool chinese = false;
+};
+std::vector<Language> Languages() {
+#ifdef _WIN32
+    return {{"English", {}}};
+#else
+    return {{"English", {}}, {"Traditional Chinese", kChinese, true}};
+#endif
+}
+
+// What the CLI says in English of the refusals, and the hints after them.
+const std::string kNotEightBit = "not a 256-colour (8-bit) picture";
+const std::string kTooLarge = "larger than 320 x 200";
+const std::string kByColourHint =
+    "hint: convert it by colour with --threshold or --dither (mono module) or --palette (color module)";
+const std::string kFitHint = "hint: scale it down with --fit, such as --fit 320x200 or the size of your module";
+
 BmpLayout Picture(int width, int height) {
     BmpLayout s;
     s.width = width;
@@ -332,8 +395,8 @@ TEST_F(Cli, DerivesTargetsAndGoesOnAfterAFailure) {
     WriteFile(Path("big.lcm"), {'o', 'l', 'd'});
     const Finished o = Run({"-f", "bin", Path("a.b.bmp"), Path("big.bmp"), Path("missing.bmp"), Path("noext")});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, Path("big.bmp") + ": 圖形大小超過 320 x 200!!\n" + Path("missing.bmp") + ": Cannot open file " +
-                         Path("missing.bmp") + ".\n");
+    EXPECT_EQ(o.err, Path("big.bmp") + ": " + kTooLarge + "\n" + Path("big.bmp") + ": " + kFitHint + "\n" +
+                         Path("missing.bmp") + ": Cannot open file " + Path("missing.bmp") + ".\n");
     EXPECT_EQ(ReadFile(Path("a.b.lcm")), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(ReadFile(Path("noext.lcm")), (std::vector<std::uint8_t>{9}));
     EXPECT_EQ(ReadFile(Path("big.lcm")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
@@ -391,7 +454,7 @@ TEST_F(Cli, NoWarningWithoutAConversion) {
     WriteFile(Path("big.png"), MakePngFromRows({std::vector<std::uint8_t>(321, 1)}));
     const Finished o = Run({"-m", "mono", "-o", Path("out.lcm"), Path("big.png")});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, Path("big.png") + ": 圖形大小超過 320 x 200!!\n");
+    EXPECT_EQ(o.err, Path("big.png") + ": " + kTooLarge + "\n" + Path("big.png") + ": " + kFitHint + "\n");
 }
 
 TEST_F(Cli, StandardOutput) {
@@ -411,24 +474,40 @@ TEST_F(Cli, StandardOutputThatCannotBeWritten) {
         Run({"-o", "-", Path("pic.bmp")}, {.standardOutput = "/dev/full", .fileSizeLimit = std::nullopt});
 #endif
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "-: 檔案寫入失敗!!\n");
+    EXPECT_EQ(o.err, "-: writing the file failed\n");
 }
 
-// Each message names the target as it was given.
+// Each message names the target as it was given, and says why it could not be opened where the system tells; in
+// Traditional Chinese it begins with the window's own text.
 TEST_F(Cli, TargetFailures) {
     WriteFile(Path("pic.bmp"), MakeBmpFromRows({{1}}));
     std::filesystem::create_directory(Path("folder"));
-    std::vector<std::pair<std::string, const char*>> targets = {{Path("folder"), "檔案開啟失敗!!"},
-                                                                {Path("none/x.lcm"), "檔案開啟失敗!!"}};
+    const std::string cannotOpen = "cannot open the file for writing";
+    const std::string cannotOpenChinese(OutcomeText(Outcome::TargetOpenFailed));
+    struct Case {
+        std::string target;
+        std::string english;
+        std::string chinese;
+    };
+    std::vector<Case> cases = {
+        {Path("folder"), cannotOpen + " (this is a folder; name a file in it)",
+         cannotOpenChinese + "（這是資料夾；請指定其中的檔案）"},
+        {Path("none/x.lcm"), cannotOpen + " (the folder does not exist; make it first)",
+         cannotOpenChinese + "（資料夾不存在；請先建立）"},
+        {"", cannotOpen + " (no file name was given)", cannotOpenChinese + "（沒有指定檔名）"},
+    };
 #ifndef _WIN32
     // Windows has no device that refuses writes; StandardOutputThatCannotBeWritten has its closed pipe.
-    targets.emplace_back("/dev/full", "檔案寫入失敗!!");
+    cases.push_back({"/dev/full", "writing the file failed", std::string(OutcomeText(Outcome::TargetWriteFailed))});
 #endif
-    for (const auto& [target, message] : targets) {
-        for (const FormatRow& format : Formats()) {
-            const Finished o = Run({"-f", std::string(format.cliName), "-o", target, Path("pic.bmp")});
-            EXPECT_EQ(o.status, 1) << target;
-            EXPECT_EQ(o.err, target + ": " + message + "\n");
+    for (const Case& c : cases) {
+        for (const Language& language : Languages()) {
+            for (const FormatRow& format : Formats()) {
+                const Finished o = Run({"-f", std::string(format.cliName), "-o", c.target, Path("pic.bmp")},
+                                       Speaking(language.locale));
+                EXPECT_EQ(o.status, 1) << c.target;
+                EXPECT_EQ(o.err, c.target + ": " + (language.chinese ? c.chinese : c.english) + "\n") << language.name;
+            }
         }
     }
     EXPECT_TRUE(std::filesystem::is_empty(Path("folder")));
@@ -449,7 +528,7 @@ TEST_F(Cli, FailedWriteLeavesTheTarget) {
         args.push_back(Path("pic.bmp"));
         const Finished o = Run(args, {.standardOutput = "", .fileSizeLimit = 4096});
         EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, Path("pic.lcm") + ": 檔案寫入失敗!!\n");
+        EXPECT_EQ(o.err, Path("pic.lcm") + ": writing the file failed\n");
         EXPECT_EQ(ReadFile(Path("pic.lcm")), earlier);
         EXPECT_EQ(Left(), (std::vector<std::string>{"pic.bmp", "pic.lcm"}));
     }
@@ -471,7 +550,7 @@ TEST_F(Cli, FullFileSystemLeavesTheTarget) {
     for (const std::string& given : {target, Path("link.lcm")}) {
         const Finished o = Run({"-f", "c", "-o", given, Path("pic.bmp")});
         EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, given + ": 檔案寫入失敗!!\n");
+        EXPECT_EQ(o.err, given + ": writing the file failed\n");
         EXPECT_EQ(ReadFile(target), earlier) << given;
         EXPECT_EQ(Listing(small), (std::vector<std::string>{"filler", "pic.lcm"})) << given;
         EXPECT_TRUE(std::filesystem::is_symlink(Path("link.lcm")));
@@ -492,7 +571,7 @@ TEST_F(Cli, LargeFileIsRefusedInBoundedMemory) {
     const Finished o = Run({"-o", Path("large.lcm"), Path("large.bmp")});
     EXPECT_EQ(small.status, 1);
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, Path("large.bmp") + ": 圖形大小超過 320 x 200!!\n");
+    EXPECT_EQ(o.err, Path("large.bmp") + ": " + kTooLarge + "\n" + Path("large.bmp") + ": " + kFitHint + "\n");
     EXPECT_FALSE(std::filesystem::exists(Path("large.lcm")));
     if (o.maxResidentKiB == 0 || small.maxResidentKiB == 0) {
         GTEST_SKIP() << "the system gave no peak memory figure of the CLI";
@@ -501,6 +580,8 @@ TEST_F(Cli, LargeFileIsRefusedInBoundedMemory) {
         << "peak memory " << o.maxResidentKiB << " KiB against " << small.maxResidentKiB << " KiB";
 }
 
+// In Traditional Chinese the refusals are the window's own texts, and in either language the loader's failures are
+// the window's English ones; a hint follows where the CLI knows what to do.
 TEST_F(Cli, RefusalsAndLoaderFailuresUseTheWindowsTexts) {
     BmpLayout deep = Picture(2, 2);
     deep.bitCount = 24;
@@ -509,20 +590,34 @@ TEST_F(Cli, RefusalsAndLoaderFailuresUseTheWindowsTexts) {
     WriteFile(Path("text.bmp"), std::vector<std::uint8_t>(40, 'a'));
     std::filesystem::create_directory(Path("folder"));
     struct Case {
-        std::string source, message;
+        std::string source;
+        std::string english;
+        std::string chinese;
     };
+    const std::string notValid = "Bitmap image is not valid.";
+    const std::string folder = "Cannot open file " + Path("folder") + ".";
     // A picture in true colour is one that conversion by colour reads, which the last line says.
-    const std::string hint = "\n" + Path("deep.bmp") +
-                             ": hint: convert it by colour with --threshold or --dither (mono module) or --palette "
-                             "(color module)";
-    for (const Case& c :
-         {Case{Path("deep.bmp"), "請使用 256 色 Bitmap 圖形檔!!" + hint}, Case{Path("short.bmp"), "Stream read error."},
-          Case{Path("text.bmp"), "Bitmap image is not valid."}, Case{"", "Cannot open file "},
-          Case{Path("folder"), "Cannot open file " + Path("folder") + "."}}) {
-        const Finished o = Run({"-o", Path("out.lcm"), c.source});
-        EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, c.source + ": " + c.message + "\n");
-        EXPECT_FALSE(std::filesystem::exists(Path("out.lcm")));
+    const Case cases[] = {
+        {Path("deep.bmp"), kNotEightBit + "\n" + Path("deep.bmp") + ": " + kByColourHint,
+         std::string(OutcomeText(Outcome::NotEightBit)) + "\n" + Path("deep.bmp") +
+             ": 提示：請依顏色轉換，mono 模組用 --threshold 或 --dither，color 模組用 --palette"},
+        {Path("short.bmp"), "Stream read error.", "Stream read error."},
+        {Path("text.bmp"),
+         notValid + "\n" + Path("text.bmp") +
+             ": hint: this is no BMP or PNG picture, the kinds "
+             "dotforge-cli reads",
+         notValid + "\n" + Path("text.bmp") + ": 提示：這不是 BMP 或 PNG 圖檔，dotforge-cli 只讀取這些種類"},
+        {"", "Cannot open file ", "Cannot open file "},
+        {Path("folder"), folder + "\n" + Path("folder") + ": hint: this is a folder; give a file in it",
+         folder + "\n" + Path("folder") + ": 提示：這是資料夾；請指定其中的檔案"},
+    };
+    for (const Case& c : cases) {
+        for (const Language& language : Languages()) {
+            const Finished o = Run({"-o", Path("out.lcm"), c.source}, Speaking(language.locale));
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, c.source + ": " + (language.chinese ? c.chinese : c.english) + "\n") << language.name;
+            EXPECT_FALSE(std::filesystem::exists(Path("out.lcm")));
+        }
     }
 }
 
@@ -564,7 +659,14 @@ TEST_P(PathsOnTheTerminal, AreEscaped) {
     } else {
         WriteFile(Path("pic.bmp"), MakeBmpFromRows({{1}}));
         given = Path("no" + piece.raw + "folder/t.lcm");
-        expected = Path("no" + piece.shown + "folder/t.lcm") + ": 檔案開啟失敗!!\n";
+        std::string reason = "the folder does not exist; make it first";
+#ifdef _WIN32
+        // Windows takes no control character in a name.
+        if (std::any_of(piece.raw.begin(), piece.raw.end(), [](char c) { return c >= 0 && c < 0x20; })) {
+            reason = "the file system takes no such name";
+        }
+#endif
+        expected = Path("no" + piece.shown + "folder/t.lcm") + ": cannot open the file for writing (" + reason + ")\n";
         const Finished o = Run({"-o", given, Path("pic.bmp")});
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.err, expected);
@@ -597,7 +699,12 @@ TEST_F(Cli, UsageErrors) {
                                                  {"-f", "hex", "a.bmp"},
                                                  {"--bogus", "a.bmp"},
                                                  {"-o", "x.lcm", "a.bmp", "b.bmp"},
-                                                 {"-o"}}) {
+                                                 {"-o"},
+                                                 // Names alone: not the numbers of what they stand for.
+                                                 {"-m", "1", "a.bmp"},
+                                                 {"-f", "0", "a.bmp"},
+                                                 {"--flip", "1", "a.bmp"},
+                                                 {"preview", "--look", "2", "a.bmp"}}) {
         const Finished o = Run(args);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
@@ -643,6 +750,28 @@ TEST_F(Cli, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--module"), std::string::npos);
     EXPECT_EQ(help.err, "");
+    // Each command's help ends with what concerns it: the options by colour where it has them, its exit status.
+    struct Case {
+        std::vector<std::string> args;
+        bool byColour;
+        std::string exitStatus;
+    };
+    const std::string converted = "Exit status: 0 when every source was converted, 1 when any failed, 2 for a usage "
+                                  "error.\n";
+    for (const Case& c : {Case{{"--help"}, true, converted}, Case{{"convert", "--help"}, true, converted},
+                          Case{{"preview", "--help"}, true,
+                               "Exit status: 0 when the preview was written, 1 when it was not, 2 for a usage "
+                               "error.\n"},
+                          Case{{"decode", "--help"}, false,
+                               "Exit status: 0 when the picture was written, 1 when it was not, 2 for a usage error "
+                               "or data that needs an option to be read.\n"}}) {
+        const Finished o = Run(c.args);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out.find("BY COLOUR") != std::string::npos, c.byColour) << o.out;
+        EXPECT_EQ(o.out.find("--threshold") != std::string::npos, c.byColour) << o.out;
+        ASSERT_GE(o.out.size(), c.exitStatus.size());
+        EXPECT_EQ(o.out.substr(o.out.size() - c.exitStatus.size()), c.exitStatus);
+    }
     const Finished version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("dotforge-cli ") + DOTFORGE_VERSION + "\n");
@@ -771,10 +900,12 @@ TEST_F(Cli, PreviewRefusalsAndUsageErrors) {
         {{"preview", "--look", "crt", Path("logo.bmp")}, 2, "usage: dotforge-cli"},
         {{"preview"}, 2, "usage: dotforge-cli"},
         {{"convert", "--preview", Path("x.png"), Path("logo.bmp"), Path("empty.bmp")}, 2, "only one SOURCE"},
-        {{"preview", Path("deep.bmp")}, 1, Path("deep.bmp") + ": 請使用 256 色 Bitmap 圖形檔!!\n"},
+        {{"preview", Path("deep.bmp")}, 1, Path("deep.bmp") + ": " + kNotEightBit + "\n"},
         {{"preview", Path("missing.bmp")}, 1, "Cannot open file " + Path("missing.bmp") + "."},
         {{"preview", Path("empty.bmp")}, 1, "0 x 4 pixels has nothing to preview"},
-        {{"preview", "-o", Path("no/such/folder.png"), Path("logo.bmp")}, 1, "檔案開啟失敗!!"},
+        {{"preview", "-o", Path("no/such/folder.png"), Path("logo.bmp")},
+         1,
+         Path("no/such/folder.png") + ": cannot open the file for writing (the folder does not exist; make it first)"},
     };
     for (const Case& c : cases) {
         const Finished o = Run(c.args);
@@ -826,7 +957,8 @@ TEST_F(Cli, DecodeTellsWhatIsWrongAndWritesNothing) {
         {{"decode", "-o", Path("out.png"), Path("row.asm")}, 2, "in either module; say which with -m"},
         {{"decode", "-o", Path("out.png"), Path("raw.bin")}, 2, "--size WxH"},
         {{"decode", "-m", "mono", "-o", Path("out.png"), Path("raw.bin")}, 2, "--size WxH"},
-        {{"decode", "--size", "2x2", "-m", "color", "-o", Path("out.png"), Path("raw.bin")}, 1,
+        {{"decode", "--size", "2x2", "-m", "color", "-o", Path("out.png"), Path("raw.bin")},
+         1,
          "3 bytes are not the color module's data"},
         {{"decode", "--size", "400x2", "-m", "color", "-o", Path("out.png"), Path("raw.bin")}, 2, "at most 320 x 200"},
         {{"decode", "--size", "3", "-m", "color", "-o", Path("out.png"), Path("raw.bin")}, 2, "expected WxH"},
@@ -836,6 +968,11 @@ TEST_F(Cli, DecodeTellsWhatIsWrongAndWritesNothing) {
          1,
          "Cannot open file " + Path("missing.bmp")},
         {{"decode", "-o", Path("out.png"), Path("missing.c")}, 1, "Cannot open file " + Path("missing.c")},
+        // A picture is no module data, and preview is the command that shows what a module makes of it.
+        {{"decode", "-o", Path("out.png"), Path("picture.bmp")},
+         2,
+         Path("picture.bmp") + " is a BMP picture, not module data: dotforge-cli preview shows what a module shows "
+                               "of it\nusage: "},
     };
     for (const Case& c : cases) {
         const Finished o = Run(c.args);
@@ -848,6 +985,41 @@ TEST_F(Cli, DecodeTellsWhatIsWrongAndWritesNothing) {
     const Finished self = Run({"decode", "-m", "color", "-o", Path("./self.png"), Path("self.png")});
     EXPECT_EQ(self.status, 2) << self.err;
     EXPECT_EQ(Text(ReadFile(Path("self.png"))), "PIC ; 1 x 1 (size: 1)\n db 00h");
+}
+
+// A count of values that disagrees with the header is told where the values end and, on a line of its own, where
+// the header gives the size: columns as the reader counts them, from after a byte-order mark.
+TEST_F(Cli, DecodeCountThatDisagreesNamesTheHeader) {
+    struct Case {
+        const char* name;
+        std::string listing;
+        std::string ending; // LINE:COLUMN: where the values end
+        std::string header; // LINE:COLUMN: of the header's size
+    };
+    const Case cases[] = {
+        {"C", "const unsigned char PIC[3]={ /* 3 x 1 */ \r\n\r\n       0x12,0xAB};  ", "3:17", "1:25"},
+        {"marked C",
+         "\xEF\xBB\xBF"
+         "const unsigned char PIC[3]={ /* 3 x 1 */ \r\n\r\n       0x12,0xAB};",
+         "3:17", "1:25"},
+        {"C, the size on a line of its own", "const unsigned char PIC[\n  3]={ /* 3 x 1 */ \n 0x12,0xAB};", "3:11",
+         "2:3"},
+        {"Asm", "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh", "3:18", "1:23"},
+        {"Asm labelled size", "size ; 1 x 2 (size: 2)\n db 12h,ABh,01h", "2:13", "1:21"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Path("data.lst"), Bytes(c.listing));
+        const Finished o = Run({"decode", "-m", "color", "-o", Path("out.bmp"), Path("data.lst")});
+        EXPECT_EQ(o.status, 1) << c.name;
+        const std::size_t end = o.err.find('\n');
+        ASSERT_NE(end, std::string::npos) << c.name << ": " << o.err;
+        EXPECT_EQ(o.err.substr(0, o.err.find(": expected")), Path("data.lst") + ":" + c.ending) << c.name;
+        EXPECT_EQ(o.err.substr(end + 1), Path("data.lst") + ":" + c.header +
+                                             ": note: the header's size is here; make it and the number of values "
+                                             "agree\n")
+            << c.name;
+        EXPECT_FALSE(std::filesystem::exists(Path("out.bmp")));
+    }
 }
 
 // With --size the data is binary, whatever its first bytes look like; without it, the content decides, and a
@@ -1063,7 +1235,7 @@ TEST_F(Cli, TheSizeLimitHoldsAfterTheEdits) {
     WriteFile(Path("wide.png"), RgbPng({std::vector<Rgb>(640, kBlack), std::vector<Rgb>(640, kBlack)}));
     const Finished refused = Run({"-m", "mono", "--threshold", "128", "-o", Path("out.lcm"), Path("wide.png")});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, Path("wide.png") + ": 圖形大小超過 320 x 200!!\n");
+    EXPECT_EQ(refused.err, Path("wide.png") + ": " + kTooLarge + "\n" + Path("wide.png") + ": " + kFitHint + "\n");
     EXPECT_FALSE(std::filesystem::exists(Path("out.lcm")));
 
     const Finished fitted =
@@ -1106,9 +1278,8 @@ TEST_F(Cli, PaletteGivesTheNearestColoursIndex) {
 // Without the options a truecolour source keeps the 256-colour message, and one more line says what to do.
 TEST_F(Cli, TruecolourWithoutOptionsIsRefusedWithAHint) {
     WriteFile(Path("rgb.png"), RgbPng({{kBlack, kWhite}}));
-    const std::string expected = Path("rgb.png") + ": 請使用 256 色 Bitmap 圖形檔!!\n" + Path("rgb.png") +
-                                 ": hint: convert it by colour with --threshold or --dither (mono module) or "
-                                 "--palette (color module)\n";
+    const std::string expected =
+        Path("rgb.png") + ": " + kNotEightBit + "\n" + Path("rgb.png") + ": " + kByColourHint + "\n";
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-m", "mono"}, {"-m", "color"}, {"-m", "mono", "--rotate", "90"}}) {
         std::vector<std::string> all = args;
@@ -1146,9 +1317,7 @@ TEST_F(Cli, TruecolourHintComesFromTheHeadersAlone) {
         WriteFile(Path(name), bytes);
         const Finished o = Run({"-o", Path("out.lcm"), Path(name)});
         EXPECT_EQ(o.status, 1) << name;
-        EXPECT_EQ(o.err, Path(name) + ": 請使用 256 色 Bitmap 圖形檔!!\n" + Path(name) +
-                             ": hint: convert it by colour with --threshold or --dither (mono module) or --palette "
-                             "(color module)\n");
+        EXPECT_EQ(o.err, Path(name) + ": " + kNotEightBit + "\n" + Path(name) + ": " + kByColourHint + "\n");
         EXPECT_FALSE(std::filesystem::exists(Path("out.lcm")));
         if (o.maxResidentKiB != 0 && small.maxResidentKiB != 0) {
             EXPECT_LT(o.maxResidentKiB - small.maxResidentKiB, 4 * 1024)
@@ -1182,17 +1351,25 @@ TEST_F(Cli, RunLengthBmps) {
     EXPECT_EQ(ReadFile(Path("out.lcm")), WindowOutput(Path("expected.bmp"), Module::Mono, Format::Binary));
 
     for (const char* name : {"runs.bmp", "runs4.bmp"}) {
-        const std::string expected = Path(name) + ": 請使用 256 色 Bitmap 圖形檔!!\n" + Path(name) +
-                                     ": hint: run-length compressed: save it uncompressed, or convert it by colour "
-                                     "with --palette or --threshold\n";
-        for (const std::vector<std::string>& args : {std::vector<std::string>{"-m", "mono", "-o", Path("none.lcm")},
-                                                     {"-m", "color", "-o", Path("none.lcm")},
-                                                     {"preview", "-o", Path("none.png")}}) {
-            std::vector<std::string> all = args;
-            all.push_back(Path(name));
-            const Finished refused = Run(all);
-            EXPECT_EQ(refused.status, 1) << name;
-            EXPECT_EQ(refused.err, expected) << name << " " << ::testing::PrintToString(args);
+        for (const Language& language : Languages()) {
+            const std::string expected =
+                Path(name) + ": " +
+                (language.chinese ? std::string(OutcomeText(Outcome::NotEightBit)) + "\n" + Path(name) +
+                                        ": 提示：這是行程長度壓縮（RLE）的圖檔：請另存為未壓縮格式，或以 --palette 或 "
+                                        "--threshold 依顏色轉換\n"
+                                  : kNotEightBit + "\n" + Path(name) +
+                                        ": hint: run-length compressed: save it uncompressed, or convert it by colour "
+                                        "with --palette or --threshold\n");
+            for (const std::vector<std::string>& args :
+                 {std::vector<std::string>{"-m", "mono", "-o", Path("none.lcm")},
+                  {"-m", "color", "-o", Path("none.lcm")},
+                  {"preview", "-o", Path("none.png")}}) {
+                std::vector<std::string> all = args;
+                all.push_back(Path(name));
+                const Finished refused = Run(all, Speaking(language.locale));
+                EXPECT_EQ(refused.status, 1) << name;
+                EXPECT_EQ(refused.err, expected) << name << " " << ::testing::PrintToString(args) << language.name;
+            }
         }
         EXPECT_FALSE(std::filesystem::exists(Path("none.lcm")));
         EXPECT_FALSE(std::filesystem::exists(Path("none.png")));
@@ -1209,7 +1386,7 @@ TEST_F(Cli, ByColourTooLargeIsToldFromTheHeaders) {
     ASSERT_EQ(small.status, 0) << small.err;
     const Finished o = Run({"-m", "mono", "--threshold", "128", "-o", Path("huge.lcm"), Path("huge.png")});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, Path("huge.png") + ": 圖形大小超過 320 x 200!!\n");
+    EXPECT_EQ(o.err, Path("huge.png") + ": " + kTooLarge + "\n" + Path("huge.png") + ": " + kFitHint + "\n");
     EXPECT_FALSE(std::filesystem::exists(Path("huge.lcm")));
     if (o.maxResidentKiB != 0 && small.maxResidentKiB != 0) {
         EXPECT_LT(o.maxResidentKiB - small.maxResidentKiB, 4 * 1024)
@@ -1281,6 +1458,269 @@ TEST_F(Cli, PreviewByColour) {
     const Finished same = Run({"preview", "-m", "mono", "-o", Path("indexed.png"), Path("expected.bmp")});
     EXPECT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(ReadFile(Path("by-colour.png")), ReadFile(Path("indexed.png")));
+}
+
+// ---- Messages: what to do next, in the user's language ----
+
+// Where the CLI knows what to do about a failure, a line after it says so: which kinds of picture it reads, that
+// the file is empty or a folder, how to make the picture fit.
+TEST_F(Cli, FailuresSayWhatToDoNext) {
+    const std::vector<std::pair<std::string, std::string>> pictures = {
+        {"photo.jpg", "\xFF\xD8\xFF\xE0" + std::string("\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 16)},
+        {"anim.gif", std::string("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF!", 20)},
+        {"photo.webp", std::string("RIFF\x1A\0\0\0WEBPVP8L\x0D\0\0\0/\0\0\0", 24)},
+        {"scan.tif", std::string("II*\0\x08\0\0\0\x01\0\0\x01\x03\0\x01\0\0\0", 18)},
+        {"tiny.jpg", "\xFF\xD8\xFF\xE0"}, // shorter than any BMP's headers
+    };
+    const std::map<std::string, std::string> kinds = {
+        {"photo.jpg", "JPEG"}, {"anim.gif", "GIF"}, {"photo.webp", "WebP"}, {"scan.tif", "TIFF"}, {"tiny.jpg", "JPEG"}};
+    for (const auto& [name, bytes] : pictures) {
+        WriteFile(Path(name), Bytes(bytes));
+    }
+    WriteFile(Path("empty.bmp"), {});
+    WriteFile(Path("wide.png"), MakePngFromRows({std::vector<std::uint8_t>(400, 1)}));
+    std::filesystem::create_directory(Path("folder"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const auto said = [&](const std::string& name, const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) {
+            text += Path(name) + ": " + line + "\n";
+        }
+        return text;
+    };
+    std::vector<Case> cases;
+    for (const auto& [name, kind] : kinds) {
+        const std::string failure = name == "tiny.jpg" ? "Stream read error." : "Bitmap image is not valid.";
+        const std::string hint =
+            "hint: this is a " + kind + " picture; dotforge-cli reads BMP and PNG pictures: save it as PNG first";
+        cases.push_back({{"-o", Path("out.lcm"), Path(name)}, said(name, {failure, hint})});
+        cases.push_back({{"preview", "-o", Path("out.png"), Path(name)}, said(name, {failure, hint})});
+    }
+    const std::string empty = "hint: the file is empty (0 bytes); give a BMP or PNG picture";
+    const std::vector<Case> more = {
+        {{"-o", Path("out.lcm"), Path("empty.bmp")}, said("empty.bmp", {kNotEightBit, empty})},
+        {{"-m", "mono", "--threshold", "128", "-o", Path("out.lcm"), Path("empty.bmp")},
+         said("empty.bmp", {kNotEightBit, empty})},
+        {{"-o", Path("out.lcm"), Path("wide.png")}, said("wide.png", {kTooLarge, kFitHint})},
+        {{"preview", "-o", Path("out.png"), Path("wide.png")}, said("wide.png", {kTooLarge, kFitHint})},
+        {{"--fit", "400x1", "-o", Path("out.lcm"), Path("wide.png")},
+         said("wide.png", {kTooLarge, "hint: it is still larger after the edits: give --fit a smaller size, one that "
+                                      "fits once --rotate has turned it"})},
+        {{"-o", Path("out.lcm"), Path("folder")},
+         said("folder", {"Cannot open file " + Path("folder") + ".", "hint: this is a folder; give a file in it"})},
+        {{"--palette", Path("folder"), "-o", Path("out.lcm"), Path("wide.png")},
+         said("folder", {"Cannot open file " + Path("folder") + ".", "hint: this is a folder; give a file in it"})},
+    };
+    cases.insert(cases.end(), more.begin(), more.end());
+    for (const Case& c : cases) {
+        const Finished o = Run(c.args);
+        EXPECT_EQ(o.status, 1) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists(Path("out.lcm")));
+        EXPECT_FALSE(std::filesystem::exists(Path("out.png")));
+    }
+}
+
+#ifndef _WIN32
+// Whether the system has the locale, which the CLI needs to speak its language.
+bool HasLocale(const char* name) {
+    const locale_t locale = newlocale(LC_MESSAGES_MASK, name, nullptr);
+    if (locale != nullptr) {
+        freelocale(locale);
+    }
+    return locale != nullptr;
+}
+#endif
+
+// English unless the locale asks for Traditional Chinese, read as gettext reads it: LANGUAGE first (but never
+// under the C locale), then LC_ALL, LC_MESSAGES and LANG.
+TEST_F(Cli, SpeaksTheLanguageTheLocaleAsksFor) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build speaks English alone";
+#else
+    ASSERT_TRUE(HasLocale("zh_TW.UTF-8")) << "the zh_TW.UTF-8 locale is missing: scripts/setup.sh test makes it";
+    WriteFile(Path("big.bmp"), MakeBmp(Picture(400, 100)));
+    struct Case {
+        std::vector<std::string> locale;
+        bool chinese;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"LANG=C"}, false},
+        {{"LC_ALL=C.UTF-8"}, false},
+        {{"LANG=C.UTF-8", "LC_MESSAGES=POSIX"}, false},
+        {{"LANG=zh_TW.UTF-8", "LC_ALL=C"}, false},
+        {{"LANG=zh_TW.UTF-8", "LC_MESSAGES=C.UTF-8"}, false},
+        {{"LANGUAGE=zh_TW", "LC_ALL=C"}, false},
+        {{"LANG=zh_TW.UTF-8"}, true},
+        {{"LC_MESSAGES=zh_TW.UTF-8"}, true},
+        {{"LANG=C", "LC_ALL=zh_TW.UTF-8"}, true},
+        {{"LANGUAGE=zh_TW:en", "LANG=C.UTF-8"}, true},
+    };
+    for (const Case& c : cases) {
+        const Finished o = Run({"-o", Path("out.lcm"), Path("big.bmp")}, Speaking(c.locale));
+        EXPECT_EQ(o.status, 1);
+        const std::string told = c.chinese ? std::string(OutcomeText(Outcome::TooLarge)) : kTooLarge;
+        EXPECT_EQ(o.err.substr(0, o.err.find('\n')), Path("big.bmp") + ": " + told)
+            << ::testing::PrintToString(c.locale);
+    }
+#endif
+}
+
+#ifndef _WIN32
+// The English words of a text that has to be in Chinese: common words of the CLI's English messages, as whole
+// words, outside the paths in it (under `folder`), option names and the window's English failure texts. CLI11's
+// names of value types (TEXT in "1 required TEXT missing") are left as CLI11 writes them, as option names are.
+std::vector<std::string> EnglishWordsIn(std::string text, const std::string& folder) {
+    for (const std::string& kept : {folder, std::string("Cannot open file "), std::string("Stream read error."),
+                                    std::string("Bitmap image is not valid.")}) {
+        for (std::size_t at = text.find(kept); at != std::string::npos; at = text.find(kept, at)) {
+            text.replace(at, kept.size(), " ");
+        }
+    }
+    static const std::set<std::string> kEnglish = {
+        "a",      "an",        "and",      "are",      "be",          "cannot",      "expected", "file",
+        "for",    "found",     "from",     "give",     "hint",        "in",          "is",       "it",
+        "line",   "may",       "module",   "must",     "no",          "not",         "of",       "only",
+        "or",     "picture",   "required", "the",      "this",        "to",          "usage",    "Value",
+        "values", "warning",   "when",     "with",     "would",       "Usage",       "Print",    "Options",
+        "The",    "following", "excludes", "requires", "Positionals", "Subcommands", "OPTIONS",  "REQUIRED"};
+    std::vector<std::string> found;
+    std::string word;
+    bool option = false; // a word of an option's name, --like-this
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : ' ';
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            option = option || (word.empty() && i >= 2 && text[i - 1] == '-' && text[i - 2] == '-');
+            word += c;
+            continue;
+        }
+        if (c == '-' && option) {
+            word.clear();
+            continue;
+        }
+        if (!option && kEnglish.count(word) != 0) {
+            found.push_back(word);
+        }
+        word.clear();
+        option = false;
+    }
+    return found;
+}
+#endif
+
+// Every kind of message in Traditional Chinese, run for real: no English word is left in it, and the exit status
+// is the English run's. A message of no known translation fails here.
+TEST_F(Cli, EveryMessageHasItsTraditionalChinese) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build speaks English alone";
+#else
+    ASSERT_TRUE(HasLocale("zh_TW.UTF-8")) << "the zh_TW.UTF-8 locale is missing: scripts/setup.sh test makes it";
+    BmpLayout deep = Picture(2, 2);
+    deep.bitCount = 24;
+    WriteFile(Path("deep.bmp"), MakeBmp(deep));
+    WriteFile(Path("big.bmp"), MakeBmp(Picture(400, 100)));
+    WriteFile(Path("dark.bmp"), MakeBmpFromRows({{1, 2}}));
+    WriteFile(Path("pic.bmp"), Mono3x10());
+    WriteFile(Path("photo.jpg"), Bytes("\xFF\xD8\xFF\xE0 a JPEG, or so it starts"));
+    WriteFile(Path("text.bmp"), Bytes("no picture at all, just some words"));
+    WriteFile(Path("rgb.png"), RgbPng({{kBlack, kWhite}}));
+    WriteFile(Path("gimp.gpl"), Bytes("GIMP Palette\n0 0 0\n1 2\n"));
+    WriteFile(Path("jasc.pal"), Bytes("JASC-PAL\r\n0100\r\n3\r\n10 20 30\r\n"));
+    WriteFile(Path("rgb.gpl"), Bytes("GIMP Palette\n"));
+    WriteFile(Path("blank.gpl"), Bytes("what is this"));
+    WriteFile(Path("junk.c"), Bytes("const unsigned char PIC[2]={ /* 2 x 1 */ \n  0x12,\n  0xZZ};"));
+    WriteFile(Path("wide.c"), Bytes("const unsigned char PIC[2]={ /* 999 x 1 */ \n  0x12,0x13};"));
+    WriteFile(Path("short.c"), Bytes("const unsigned char PIC[3]={ /* 3 x 1 */ \n  0x12,0x13};"));
+    WriteFile(Path("row.asm"), Bytes("PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh"));
+    WriteFile(Path("tall.c"), Bytes("const unsigned char PIC[2]={ /* 2 x 3 */ \r\n\r\n       0xFF,0x01};  "));
+    WriteFile(Path("raw.bin"), Bytes("\x01\x02\x03"));
+    std::filesystem::create_directory(Path("folder"));
+    const std::vector<std::vector<std::string>> runs = {
+        // Refusals, failures and their hints.
+        {"-o", Path("o.lcm"), Path("deep.bmp")},
+        {"-o", Path("o.lcm"), Path("big.bmp")},
+        {"--fit", "400x100", "-o", Path("o.lcm"), Path("big.bmp")},
+        {"-o", Path("o.lcm"), Path("photo.jpg")},
+        {"-o", Path("o.lcm"), Path("text.bmp")},
+        {"-o", Path("o.lcm"), Path("folder")},
+        {"-m", "mono", "-o", Path("o.lcm"), Path("dark.bmp")},
+        {"-o", Path("none/o.lcm"), Path("dark.bmp")},
+        {"-o", Path("folder"), Path("dark.bmp")},
+        {"-o", "", Path("dark.bmp")},
+        {"-o", "/dev/full", Path("dark.bmp")},
+        {"--check", "-o", Path("o.lcm"), Path("dark.bmp")},
+        {"preview", "-o", Path("o.png"), Path("big.bmp")},
+        {"preview", "-o", Path("o.png"), Path("empty.bmp")},
+        // Palettes.
+        {"--palette", Path("gimp.gpl"), "-o", Path("o.lcm"), Path("rgb.png")},
+        {"--palette", Path("jasc.pal"), "-o", Path("o.lcm"), Path("rgb.png")},
+        {"--palette", Path("rgb.gpl"), "-o", Path("o.lcm"), Path("rgb.png")},
+        {"--palette", Path("blank.gpl"), "-o", Path("o.lcm"), Path("rgb.png")},
+        {"--palette", Path("rgb.png"), "-o", Path("o.lcm"), Path("rgb.png")},
+        // Data read back.
+        {"decode", "-o", Path("o.png"), Path("junk.c")},
+        {"decode", "-o", Path("o.png"), Path("wide.c")},
+        {"decode", "-o", Path("o.png"), Path("short.c")},
+        {"decode", "-o", Path("o.png"), Path("row.asm")},
+        {"decode", "-o", Path("o.png"), Path("raw.bin")},
+        {"decode", "-o", Path("o.png"), Path("pic.bmp")},
+        {"decode", "--size", "2x2", "-m", "color", "-o", Path("o.png"), Path("raw.bin")},
+        {"decode", "-o", Path("o.bmp"), Path("tall.c")},
+        {"decode", "-m", "color", "-o", Path("o.txt"), Path("row.asm")},
+        // Usage errors, CLI11's and the CLI's own.
+        {},
+        {"--bogus", Path("dark.bmp")},
+        {"--bogus", "--more", Path("dark.bmp")},
+        {"-o"},
+        {"-m", "grey", Path("dark.bmp")},
+        {"--threshold", "0", Path("dark.bmp")},
+        {"--check", "--preview", Path("p.png"), Path("dark.bmp")},
+        {"--transparent-index", "3", Path("dark.bmp")},
+        {"--fit", "0x1", Path("dark.bmp")},
+        {"-n", "2x", Path("dark.bmp")},
+        {"-o", Path("o.lcm"), Path("dark.bmp"), Path("deep.bmp")},
+        {"--check", "-o", "-", Path("dark.bmp")},
+        {"--depfile", Path("o.d"), "-o", "-", Path("dark.bmp")},
+        {"--depfile", Path("o.d"), "-o", Path("x;y.c"), Path("dark.bmp")},
+        {"--depfile", Path("o.d"), "-o", Path("x\ty.c"), Path("dark.bmp")},
+        {"-o", Path("dark.bmp"), Path("dark.bmp")},
+        {Path("dark.bmp"), Path("dark.png")},
+        {"-m", "color", "--threshold", "100", Path("dark.bmp")},
+        {"-m", "color", "--invert", Path("dark.bmp")},
+        {"-m", "color", "--dither", "atkinson", "--palette", Path("gimp.gpl"), Path("dark.bmp")},
+        {"-m", "color", "--dither", "floyd-steinberg", Path("dark.bmp")},
+        {"-m", "mono", "--palette", Path("gimp.gpl"), Path("dark.bmp")},
+        {"preview", "--grid", "--scale", "3", Path("dark.bmp")},
+        {"decode", "--size", "3", "-m", "color", Path("raw.bin")},
+        {"decode", "--size", "400x2", "-m", "color", Path("raw.bin")},
+        {"decode", "--size", "3x1", Path("raw.bin")},
+        // The help of each command.
+        {"--help"},
+        {"convert", "--help"},
+        {"preview", "--help"},
+        {"decode", "--help"},
+    };
+    WriteFile(Path("empty.bmp"), MakeBmp([] {
+                  BmpLayout layout;
+                  layout.width = 0;
+                  layout.height = 4;
+                  return layout;
+              }()));
+    for (const std::vector<std::string>& args : runs) {
+        const std::string what = ::testing::PrintToString(args);
+        const Finished english = Run(args);
+        const Finished chinese = Run(args, Speaking(kChinese));
+        EXPECT_EQ(chinese.status, english.status) << what;
+        const std::string& told = args.empty() || args.back() != "--help" ? chinese.err : chinese.out;
+        EXPECT_NE(told, args.empty() || args.back() != "--help" ? english.err : english.out) << what;
+        EXPECT_FALSE(told.empty()) << what;
+        EXPECT_EQ(EnglishWordsIn(told, Path("")), std::vector<std::string>{}) << what << "\n" << told;
+    }
+#endif
 }
 
 // ---- in builds: names, checks, dependency files, reruns ----

@@ -443,10 +443,21 @@ TEST_F(Targets, FolderWithoutWritePermission) {
 struct Unopenable {
     const char* name;
     std::string (*make)(const fs::path& dir); // makes what is needed and returns the target's path
+    FileTarget::OpenFailure why;              // what the target tells of it, for the user's message
     bool link = false;                        // whether it makes a symbolic link
 };
 void PrintTo(const Unopenable& c, std::ostream* os) {
     *os << c.name;
+}
+
+// A name the file system refuses: on Windows one with a '*', on Linux a folder's name longer than any file system
+// takes.
+std::string InvalidNameIn(const fs::path& dir) {
+#ifdef _WIN32
+    return (dir / "a*b.lcm").string();
+#else
+    return (dir / std::string(300, 'x') / "t.lcm").string();
+#endif
 }
 
 class UnopenableTargets : public Targets, public ::testing::WithParamInterface<Unopenable> {};
@@ -459,38 +470,89 @@ TEST_P(UnopenableTargets, AreRefusedAndLeftAlone) {
     const std::set<std::string> before = Tree(dir);
     EXPECT_EQ(ConvertTo(target), Outcome::TargetOpenFailed);
     EXPECT_EQ(Tree(dir), before);
+    FileTarget file(target);
+    EXPECT_FALSE(file.Open());
+    EXPECT_EQ(file.WhyNotOpened(), GetParam().why);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, UnopenableTargets,
-    ::testing::Values(Unopenable{"EmptyName", [](const fs::path&) { return std::string(); }},
-                      Unopenable{"MissingFolder", [](const fs::path& d) { return (d / "none" / "t.lcm").string(); }},
+    ::testing::Values(Unopenable{"EmptyName", [](const fs::path&) { return std::string(); },
+                                 FileTarget::OpenFailure::NoName},
+                      Unopenable{"MissingFolder", [](const fs::path& d) { return (d / "none" / "t.lcm").string(); },
+                                 FileTarget::OpenFailure::NoSuchFolder},
+                      Unopenable{"FileAsAFolder",
+                                 [](const fs::path& d) {
+                                     WriteFile(d / "file", kEarlier);
+                                     return (d / "file" / "t.lcm").string();
+                                 },
+                                 FileTarget::OpenFailure::NoSuchFolder},
                       Unopenable{"Folder",
                                  [](const fs::path& d) {
                                      fs::create_directory(d / "folder");
                                      WriteFile(d / "folder" / "inside", kEarlier);
                                      return (d / "folder").string();
-                                 }},
+                                 },
+                                 FileTarget::OpenFailure::Folder},
                       Unopenable{"FolderWithTrailingSlash",
                                  [](const fs::path& d) {
                                      fs::create_directory(d / "folder");
                                      return (d / "folder").string() + "/";
-                                 }},
+                                 },
+                                 FileTarget::OpenFailure::Folder},
+                      Unopenable{"InvalidName", InvalidNameIn, FileTarget::OpenFailure::InvalidName},
                       Unopenable{"LinkToAFolder",
                                  [](const fs::path& d) {
                                      fs::create_directory(d / "folder");
                                      fs::create_directory_symlink("folder", d / "link");
                                      return (d / "link").string();
                                  },
-                                 true},
+                                 FileTarget::OpenFailure::Folder, true},
                       Unopenable{"LinkLoop",
                                  [](const fs::path& d) {
                                      fs::create_symlink("b.lcm", d / "a.lcm");
                                      fs::create_symlink("a.lcm", d / "b.lcm");
                                      return (d / "a.lcm").string();
                                  },
-                                 true}),
+                                 FileTarget::OpenFailure::Other, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file the user may not change, and a folder that takes no new file: permission denied. Root may write anywhere,
+// so these run without its privileges.
+TEST_F(Targets, NoPermissionIsToldAsSuch) {
+#ifdef _WIN32
+    const fs::path locked = dir / "locked.lcm";
+    WriteFile(locked, kEarlier);
+    fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    FileTarget file(locked.string());
+    EXPECT_FALSE(file.Open());
+    EXPECT_EQ(file.WhyNotOpened(), FileTarget::OpenFailure::PermissionDenied);
+    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
+#else
+    const fs::path locked = dir / "locked.lcm";
+    WriteFile(locked, kEarlier);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory(dir / "closed");
+    fs::permissions(dir / "closed", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(source, fs::perms::all);
+    fs::permissions(dir, fs::perms::all);
+    const std::optional<bool> told = WithoutPrivileges([&] {
+        bool all = true;
+        for (const fs::path& path : {locked, dir / "closed" / "t.lcm"}) {
+            FileTarget file(path.string());
+            all = !file.Open() && file.WhyNotOpened() == FileTarget::OpenFailure::PermissionDenied && all;
+        }
+        return all;
+    });
+    fs::permissions(dir / "closed", fs::perms::owner_all);
+    if (!told) {
+        GTEST_SKIP() << "cannot give up root here, and root may write anywhere";
+    }
+    EXPECT_TRUE(*told);
+    EXPECT_EQ(ReadFile(locked), kEarlier);
+#endif
+}
 
 // ---- Failures after the target was opened: the earlier file stays byte for byte, a new name stays absent,
 // and no temporary file is left.

@@ -101,6 +101,26 @@ int OpenInPlace(const std::string& path, FileTarget::PipeWait wait) {
     return fd;
 }
 
+// The reason in an errno value from opening a file for writing.
+FileTarget::OpenFailure FailureOf(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileTarget::OpenFailure::NoSuchFolder;
+    case EISDIR:
+        return FileTarget::OpenFailure::Folder;
+    case EACCES:
+    case EPERM:
+        return FileTarget::OpenFailure::PermissionDenied;
+    case EROFS:
+        return FileTarget::OpenFailure::ReadOnlyFileSystem;
+    case ENAMETOOLONG:
+        return FileTarget::OpenFailure::InvalidName;
+    default:
+        return FileTarget::OpenFailure::Other;
+    }
+}
+
 // The bits a new file gets: 0666 less the umask. Linux tells the umask in /proc without changing it; elsewhere
 // the only way to read it is to set it and set it back.
 unsigned NewFileMode() {
@@ -139,21 +159,27 @@ void FileTarget::Abandon() {
     watched_ = -1;
 }
 
+bool FileTarget::Refuse(OpenFailure why) {
+    whyNotOpened_ = why;
+    return false;
+}
+
 bool FileTarget::Open() {
     Abandon();
     failed_ = false;
+    whyNotOpened_ = OpenFailure::None;
     if (path_.empty()) {
-        return false;
+        return Refuse(OpenFailure::NoName);
     }
     const Destination earlier = Follow(path_);
     final_ = earlier.path;
     if (earlier.exists && (!S_ISREG(earlier.info.st_mode) || earlier.info.st_nlink > 1)) {
         fd_ = OpenInPlace(path_, wait_);
-        return fd_ >= 0;
+        return fd_ >= 0 || Refuse(FailureOf(errno));
     }
     const uid_t user = ::geteuid();
     if (earlier.exists && !MayWrite(earlier, user)) {
-        return false;
+        return Refuse(FailureOf(errno));
     }
 
     // Readable and writable by its owner alone until it holds the whole output; the signal handlers learn of it in
@@ -182,7 +208,7 @@ bool FileTarget::Open() {
         }
         // A folder where the user may change the file but make no other: write in place, as always before.
         fd_ = OpenInPlace(path_, wait_);
-        return fd_ >= 0;
+        return fd_ >= 0 || Refuse(FailureOf(errno));
     }
     // The earlier file's owner (which only root may give away) and permission bits; a new name's bits are those
     // of any new file.

@@ -31,6 +31,18 @@ public:
     // program may, as any does; a window must not freeze, so a pipe with no reader then fails to open at once.
     enum class PipeWait { ForReader, Never };
 
+    // Why Open failed, as the system told it, for a message that says what to do next.
+    enum class OpenFailure {
+        None,               // it did not fail
+        NoName,             // the path is empty
+        NoSuchFolder,       // a folder on the path does not exist (or is a file)
+        Folder,             // the path names a folder
+        InvalidName,        // a name the file system does not take: too long, or (on Windows) with a '*' or a tab
+        PermissionDenied,   // the file or its folder may not be written (a read-only file on Windows)
+        ReadOnlyFileSystem, // the file system or medium takes no writes
+        Other,              // anything else: a name the system refuses, a pipe with no reader, ...
+    };
+
     explicit FileTarget(std::string path, PipeWait wait = PipeWait::ForReader) : path_(std::move(path)), wait_(wait) {}
     FileTarget(const FileTarget&) = delete;
     FileTarget& operator=(const FileTarget&) = delete;
@@ -43,9 +55,12 @@ public:
     bool Finish() override;
 
     const std::string& Path() const { return path_; }
+    // After an Open that returned false: why; OpenFailure::None otherwise.
+    OpenFailure WhyNotOpened() const { return whyNotOpened_; }
 
 private:
     void Abandon();
+    bool Refuse(OpenFailure why);
 
     std::string path_;
 #ifdef _WIN32
@@ -64,6 +79,7 @@ private:
 #endif
     PipeWait wait_;
     bool failed_ = false;
+    OpenFailure whyNotOpened_ = OpenFailure::None;
 };
 
 // Whether the file at `path` (links followed) is a regular file that holds exactly `bytes`. Anything else (no

@@ -78,6 +78,26 @@ HANDLE OpenInPlace(const std::wstring& path, bool device = false) {
     return handle;
 }
 
+// The reason in a system error code from opening a file for writing.
+FileTarget::OpenFailure FailureOf(DWORD error) {
+    switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+        return FileTarget::OpenFailure::NoSuchFolder;
+    case ERROR_ACCESS_DENIED:
+        return FileTarget::OpenFailure::PermissionDenied;
+    case ERROR_WRITE_PROTECT:
+        return FileTarget::OpenFailure::ReadOnlyFileSystem;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        return FileTarget::OpenFailure::InvalidName;
+    default:
+        return FileTarget::OpenFailure::Other;
+    }
+}
+
 // The path the system reaches through a link, as it names it.
 std::wstring FinalPath(HANDLE handle, const std::wstring& given) {
     std::wstring path(MAX_PATH, L'\0');
@@ -113,14 +133,23 @@ void FileTarget::Abandon() {
     }
 }
 
+bool FileTarget::Refuse(OpenFailure why) {
+    whyNotOpened_ = why;
+    return false;
+}
+
 bool FileTarget::Open() {
     Abandon();
     failed_ = false;
+    whyNotOpened_ = OpenFailure::None;
     replaces_ = false;
     attributes_ = 0;
     const std::optional<std::wstring> given = WidePath(path_);
-    if (!given || given->empty()) {
-        return false;
+    if (!given) {
+        return Refuse(OpenFailure::Other); // no UTF-8, so no name Windows has
+    }
+    if (given->empty()) {
+        return Refuse(OpenFailure::NoName);
     }
     final_ = *given;
 
@@ -131,7 +160,7 @@ bool FileTarget::Open() {
                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (there == INVALID_HANDLE_VALUE) {
         if (link) {
-            return false; // a link that leads nowhere, or round in a loop
+            return Refuse(OpenFailure::Other); // a link that leads nowhere, or round in a loop
         }
     } else {
         BY_HANDLE_FILE_INFORMATION info{};
@@ -144,11 +173,13 @@ bool FileTarget::Open() {
         if (!known || info.nNumberOfLinks > 1) {
             // A device, a pipe, a file with other hard links: written in place.
             handle_ = OpenInPlace(*given, !onDisk);
-            return handle_ != nullptr;
+            return handle_ != nullptr || Refuse(FailureOf(GetLastError()));
         }
-        if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-            (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            return false; // a folder, or a file that no one may change
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return Refuse(OpenFailure::Folder);
+        }
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            return Refuse(OpenFailure::PermissionDenied); // a file that no one may change
         }
         replaces_ = true;
         // Those that a file may be given; the rest describe it (compressed, a link) and are the system's.
@@ -179,7 +210,7 @@ bool FileTarget::Open() {
     }
     // A folder where the user may change the file but make no other: write in place, as always before.
     handle_ = OpenInPlace(*given);
-    return handle_ != nullptr;
+    return handle_ != nullptr || Refuse(FailureOf(GetLastError()));
 }
 
 void FileTarget::Write(std::span<const std::uint8_t> bytes) {

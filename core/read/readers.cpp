@@ -47,14 +47,14 @@ constexpr std::array<std::string_view, 1> kWebPPatterns{"*.webp"};
 constexpr std::array<std::string_view, 2> kTiffPatterns{"*.tif", "*.tiff"};
 
 const ReaderRow kReaders[] = {
-    {FileKind::Bmp, "BMP", kBmpPatterns, IsBmp, LoadBmp, LoadColourBmp, ReadBmpPalette},
-    {FileKind::Png, "PNG", kPngPatterns, IsPng, LoadPng, LoadColourPng, ReadPngPalette},
-    {FileKind::GimpPalette, "GIMP palette", kGimpPatterns, IsGimpPalette, nullptr, nullptr, ReadGimpPalette},
-    {FileKind::JascPalette, "JASC palette", kJascPatterns, IsJascPalette, nullptr, nullptr, ReadJascPalette},
-    {FileKind::Jpeg, "JPEG", kJpegPatterns, IsJpeg, nullptr, nullptr, nullptr},
-    {FileKind::Gif, "GIF", kGifPatterns, IsGif, nullptr, nullptr, nullptr},
-    {FileKind::WebP, "WebP", kWebPPatterns, IsWebP, nullptr, nullptr, nullptr},
-    {FileKind::Tiff, "TIFF", kTiffPatterns, IsTiff, nullptr, nullptr, nullptr},
+    {FileKind::Bmp, "BMP", true, kBmpPatterns, IsBmp, LoadBmp, LoadColourBmp, ReadBmpPalette},
+    {FileKind::Png, "PNG", true, kPngPatterns, IsPng, LoadPng, LoadColourPng, ReadPngPalette},
+    {FileKind::GimpPalette, "GIMP palette", false, kGimpPatterns, IsGimpPalette, nullptr, nullptr, ReadGimpPalette},
+    {FileKind::JascPalette, "JASC palette", false, kJascPatterns, IsJascPalette, nullptr, nullptr, ReadJascPalette},
+    {FileKind::Jpeg, "JPEG", true, kJpegPatterns, IsJpeg, nullptr, nullptr, nullptr},
+    {FileKind::Gif, "GIF", true, kGifPatterns, IsGif, nullptr, nullptr, nullptr},
+    {FileKind::WebP, "WebP", true, kWebPPatterns, IsWebP, nullptr, nullptr, nullptr},
+    {FileKind::Tiff, "TIFF", true, kTiffPatterns, IsTiff, nullptr, nullptr, nullptr},
 };
 
 } // namespace

@@ -30,6 +30,7 @@ inline constexpr std::size_t kKindBytes = 64;
 struct ReaderRow {
     FileKind kind;
     std::string_view name; // as the user calls it: "BMP", "GIMP palette"
+    bool picture;          // a picture, whether read here or not, rather than a palette
     // Name patterns, as a file dialog or a drop list takes them ("*.bmp").
     std::span<const std::string_view> patterns;
     bool (*recognises)(std::span<const std::uint8_t> start); // the file's first kKindBytes bytes
@@ -38,7 +39,7 @@ struct ReaderRow {
     ColourLoadResult (*colour)(ByteSource& source);
     PaletteRead (*palette)(std::span<const std::uint8_t> bytes);
 
-    bool IsPicture() const { return indexed != nullptr || colour != nullptr; }
+    bool ReadsPicture() const { return indexed != nullptr || colour != nullptr; }
 };
 
 std::span<const ReaderRow> Readers();

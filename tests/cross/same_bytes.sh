@@ -9,6 +9,9 @@
 # WINDOWS_CLI_COMMAND is the Windows program behind its emulator (wine64). PICTURES_DIR holds sample.bmp (8-bit)
 # and photo.png (true colour); an indexed PNG is made from sample.bmp by the Linux program's decode.
 set -euo pipefail
+# In the default language, English, which is all the Windows program speaks: whatever the locale of the one who runs
+# the test, the Linux program is asked for none.
+unset LANGUAGE LC_ALL LC_MESSAGES LANG
 [ $# -ge 5 ] && [ "$4" = -- ] || { echo "usage: $0 LINUX_CLI WORK_DIR PICTURES_DIR -- WINDOWS_CLI_COMMAND..." >&2; exit 2; }
 linux=$1
 work=$2
@@ -61,11 +64,21 @@ stdout            -m mono -f asm -o - ../pictures/sample.bmp
 too-large         -m mono --threshold 128 -o none.c ../pictures/large.png
 usage-error       -m grey -o none.c ../pictures/sample.bmp
 missing           -o none.c ../pictures/missing.bmp
+no-folder         -o nowhere/none.c ../pictures/sample.bmp
+folder-target     -o ../pictures ../pictures/sample.bmp
+folder-source     -o none.c ../pictures
+empty-source      -o none.c ../pictures/empty.bmp
+jpeg-source       -o none.c ../pictures/photo.jpg
+truecolour        -o none.c ../pictures/large.png
+decode-picture    decode -o none.png ../pictures/sample.bmp
 EOF
 )
 # A picture larger than 320 x 200 for the refusal: the photo's preview at scale 2, 640 x 400. And a picture in
 # each program's own folder, for the target named after it.
 (cd "$work/pictures" && "$linux" preview -m color --palette sample.bmp --scale 2 -o large.png photo.png)
+# An empty file, and a JPEG's first bytes, for the hints after their failures.
+: >"$work/pictures/empty.bmp"
+printf '\377\330\377\340\000\020JFIF\000\001\001\000\000\001\000\001\000\000' >"$work/pictures/photo.jpg"
 cp "$work/pictures/indexed.png" "$work/linux/local.png"
 cp "$work/pictures/indexed.png" "$work/windows/local.png"
 

@@ -144,3 +144,12 @@ string(REPLACE "." "\\." version_pattern "${VERSION}")
 if(NOT step_output MATCHES "^dotforge-cli ${version_pattern}\n?$")
     message(FATAL_ERROR "${cli} --version printed \"${step_output}\", not version ${VERSION}")
 endif()
+
+# Its Traditional Chinese catalogue, found at its place beside the program as unpacked (../share/locale from
+# usr/bin), not where the build would install it: asked for that language, the usage error is told in it.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LANGUAGE LC_ALL=zh_TW.UTF-8 ${cli} --no-such-option
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE told)
+if(NOT status STREQUAL "2" OR NOT told MATCHES "\n用法：")
+    message(FATAL_ERROR "The staged dotforge-cli, asked for Traditional Chinese (LC_ALL=zh_TW.UTF-8), said:\n${told}"
+                        "Is the zh_TW.UTF-8 locale there? scripts/setup.sh test makes it.")
+endif()

@@ -1,0 +1,185 @@
+#include "options.h"
+
+#include "messages.h"
+#include "terminal.h"
+#include "texts.h"
+
+#include "core/prepare/colour_image.h"
+
+namespace dotforge::cli {
+
+namespace {
+
+// "a: first; b: second (default)" from a table of kinds, in the user's words.
+template <typename Rows> std::string Choices(const Rows& rows) {
+    std::string text;
+    for (const auto& row : rows) {
+        const std::string help = Reworded(row.help);
+        text += text.empty() ? Fill(_("{0}: {1} (default)"), {row.cliName, help})
+                             : Fill(_("; {0}: {1}"), {row.cliName, help});
+    }
+    return text;
+}
+
+// The ditherings by name, from the core's table.
+Names<Dither> DitherNames() {
+    Names<Dither> names;
+    for (const DitherRow& row : Dithers()) {
+        names.emplace_back(row.cliName, row.dither);
+    }
+    return names;
+}
+
+// "by colour: a, b or c (mono); a (color, with --palette); none (default)", from the table of ditherings.
+std::string DitherHelp() {
+    // TRANSLATORS: {0} and {1} list the ditherings each module takes, {2} the name of doing without.
+    return Fill(_("by colour: {0} (mono); {1} (color, with --palette); {2} (default)"),
+                {ListWords(DitheringsFor(Module::Mono)), ListWords(DitheringsFor(Module::Colour)),
+                 Dithers().front().cliName});
+}
+
+// WxH with each side of at most `digits` digits and from `least` to its limit; the message names the value.
+template <typename Size>
+Parsed<Size> ParseWxH(std::string_view text, std::size_t digits, std::int32_t least, std::int32_t width,
+                      std::int32_t height, const std::string& malformed, const std::string& tooLarge) {
+    const std::size_t x = text.find_first_of("xX");
+    std::int32_t sides[2] = {0, 0};
+    const std::int32_t limits[2] = {width, height};
+    bool large = false;
+    for (int i = 0; i < 2; ++i) {
+        const std::string_view side = x == std::string_view::npos ? std::string_view()
+                                      : i == 0                    ? text.substr(0, x)
+                                                                  : text.substr(x + 1);
+        if (side.empty() || side.size() > digits || side.find_first_not_of("0123456789") != std::string_view::npos) {
+            return {std::nullopt, malformed};
+        }
+        sides[i] = static_cast<std::int32_t>(std::stoi(std::string(side)));
+        if (sides[i] < least) {
+            return {std::nullopt, malformed};
+        }
+        large = large || sides[i] > limits[i];
+    }
+    if (large) {
+        return {std::nullopt, tooLarge};
+    }
+    return {Size{sides[0], sides[1]}, {}};
+}
+
+} // namespace
+
+std::string Usage() {
+    const std::string modules = "[-m " + Alternatives(ModuleNames()) + "]";
+    const std::string convert = modules + " [-f " + Alternatives(FormatNames()) + "] [-o TARGET] [BY COLOUR]";
+    const std::string program = kProgram;
+    // TRANSLATORS: begins the usage lines; the lines after it are indented to its width.
+    const std::string first = std::string(_("usage:")) + " ";
+    const std::string indent(Columns(first), ' ');
+    return first + program + " " + convert + " SOURCE...\n" + indent + program + " convert " + convert +
+           " [--preview OUT.png] SOURCE...\n" + indent + program + " preview " + modules + " [--scale N] [--look " +
+           Alternatives(LookNames()) + "] [--grid] [-o OUT.png] [BY COLOUR] SOURCE\n" + indent + program + " decode " +
+           modules + " [--size WxH] [--palette FILE] [-o OUT.bmp|OUT.png] DATA";
+}
+
+Names<Module> ModuleNames() {
+    Names<Module> names;
+    for (const ModuleRow& row : Modules()) {
+        names.emplace_back(row.cliName, row.module);
+    }
+    return names;
+}
+
+Names<Format> FormatNames() {
+    Names<Format> names;
+    for (const FormatRow& row : Formats()) {
+        names.emplace_back(row.cliName, row.format);
+    }
+    return names;
+}
+
+Names<Look> LookNames() {
+    Names<Look> names;
+    for (const LookRow& row : Looks()) {
+        names.emplace_back(row.cliName, row.look);
+    }
+    return names;
+}
+
+std::string FormatChoices() {
+    return Choices(Formats());
+}
+
+CLI::Option* AddModuleOption(CLI::App& app, Module& module) {
+    return TakesNames(app.add_option("-m,--module", module, Choices(Modules())), ModuleNames());
+}
+
+CLI::Option* AddModuleOption(CLI::App& app, std::optional<Module>& module, const std::string& help) {
+    return TakesNames(app.add_option("-m,--module", module, help), ModuleNames());
+}
+
+void AddColourOptions(CLI::App& app, ColourOptions& options) {
+    const Names<Rotation> rotations = {
+        {"90", Rotation::Clockwise90}, {"180", Rotation::Half}, {"270", Rotation::Clockwise270}};
+    const Names<Mirror> mirrors = {{"h", Mirror::Horizontal}, {"v", Mirror::Vertical}};
+    ColourRequest& request = options.request;
+    app.add_option("--threshold", request.threshold,
+                   _("mono, by colour: a pixel is lit when its luma is below N, 1 to 255 (default 128)"))
+        ->check(CLI::Range(1, 255))
+        ->option_text("N");
+    TakesNames(app.add_option("--dither", request.dither, DitherHelp()), DitherNames());
+    CLI::Option* palette =
+        app.add_option("--palette", options.palette,
+                       _("color, by colour: the module's colours, from a GIMP (.gpl) or JASC (.pal) palette or the "
+                         "colour table of a BMP or PNG; each pixel takes the nearest"))
+            ->option_text("FILE");
+    app.add_option("--transparent-index", options.transparentIndex,
+                   _("color, with --palette: the index of pixels whose alpha is below 128 (default 255)"))
+        ->check(CLI::Range(0, 255))
+        ->needs(palette)
+        ->option_text("N");
+    app.add_flag("--linear", request.linear,
+                 _("by colour: work the luma and the dithering's error in light (the sRGB curve), so that a dithered "
+                   "grey looks as dark as its source"));
+    // TRANSLATORS: {0} lists the ditherings that diffuse error, by their names.
+    app.add_flag("--serpentine", request.serpentine,
+                 Fill(_("with --dither {0}: every other row right to left, against diagonal worms"),
+                      {ListWords(DitheringsFor(Module::Mono, true))}));
+    app.add_flag("--invert", request.invert,
+                 _("mono: swap lit and unlit, after everything else; by colour, transparent pixels stay unlit"));
+    app.add_option("--fit", options.fit, _("scale the picture down to fit within W x H, keeping its aspect ratio"))
+        ->check(Checked(ParseFit, "WxH"))
+        ->option_text("WxH");
+    TakesNames(app.add_option("--rotate", request.rotation, _("turn the picture clockwise, after --fit")), rotations);
+    TakesNames(app.add_option("--flip", request.mirror,
+                              _("mirror the picture: h left to right, v top to bottom, after --rotate")),
+               mirrors);
+}
+
+ColourRequest MakeColourRequest(const ColourOptions& options, Module module) {
+    ColourRequest request = options.request;
+    if (options.palette) {
+        request.palette = ColourTable{}; // the colours come later, once the file has been read
+    }
+    if (options.transparentIndex) {
+        request.transparentIndex = static_cast<std::uint8_t>(*options.transparentIndex);
+    }
+    if (options.fit) {
+        request.fit = ParseFit(*options.fit).value;
+    }
+    if (const std::string problem = RequestProblem(request, module); !problem.empty()) {
+        throw CLI::ValidationError(Reworded(problem));
+    }
+    return request;
+}
+
+Parsed<PictureSize> ParseSize(std::string_view text) {
+    return ParseWxH<PictureSize>(text, 3, 0, kMaxWidth, kMaxHeight,
+                                 Fill(_("expected WxH, such as 128x64, not {0}"), {text}),
+                                 Fill(_("a picture is at most 320 x 200, not {0}"), {text}));
+}
+
+Parsed<FitBox> ParseFit(std::string_view text) {
+    const std::string malformed = Fill(_("expected WxH with sides from 1 to 8192, such as 128x64, not {0}"), {text});
+    return ParseWxH<FitBox>(text, 4, 1, kMaxColourSide, kMaxColourSide, malformed, malformed);
+}
+
+} // namespace dotforge::cli
