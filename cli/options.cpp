@@ -6,6 +6,9 @@
 
 #include "core/prepare/colour_image.h"
 
+#include <span>
+#include <type_traits>
+
 namespace dotforge::cli {
 
 namespace {
@@ -21,13 +24,17 @@ template <typename Rows> std::string Choices(const Rows& rows) {
     return text;
 }
 
-// The ditherings by name, from the core's table.
-Names<Dither> DitherNames() {
-    Names<Dither> names;
-    for (const DitherRow& row : Dithers()) {
-        names.emplace_back(row.cliName, row.dither);
+// The names of a table's rows and the enumerator each stands for, in the table's order.
+template <auto Field, typename Row> auto NamesOf(std::span<const Row> rows) {
+    Names<std::remove_cvref_t<decltype(rows.front().*Field)>> names;
+    for (const Row& row : rows) {
+        names.emplace_back(row.cliName, row.*Field);
     }
     return names;
+}
+
+Names<Dither> DitherNames() {
+    return NamesOf<&DitherRow::dither>(Dithers());
 }
 
 // "by colour: a, b or c (mono); a (color, with --palette); none (default)", from the table of ditherings.
@@ -81,27 +88,15 @@ std::string Usage() {
 }
 
 Names<Module> ModuleNames() {
-    Names<Module> names;
-    for (const ModuleRow& row : Modules()) {
-        names.emplace_back(row.cliName, row.module);
-    }
-    return names;
+    return NamesOf<&ModuleRow::module>(Modules());
 }
 
 Names<Format> FormatNames() {
-    Names<Format> names;
-    for (const FormatRow& row : Formats()) {
-        names.emplace_back(row.cliName, row.format);
-    }
-    return names;
+    return NamesOf<&FormatRow::format>(Formats());
 }
 
 Names<Look> LookNames() {
-    Names<Look> names;
-    for (const LookRow& row : Looks()) {
-        names.emplace_back(row.cliName, row.look);
-    }
-    return names;
+    return NamesOf<&LookRow::look>(Looks());
 }
 
 std::string FormatChoices() {
