@@ -50,6 +50,8 @@ const QString kEveryPixelLit = QStringLiteral("注意：沒有任何像素的索
                                               "請把背景設為索引 255。");
 const QString kByColour = QStringLiteral("這是全彩圖檔：可用 dotforge-cli 依顏色轉換"
                                          "（單色模組用 --threshold 或 --dither，256 色模組用 --palette）。");
+const QString kRunLength = QStringLiteral("這是行程長度壓縮（RLE）的圖檔：請另存為未壓縮格式，"
+                                          "或用 dotforge-cli 以 --palette 或 --threshold 依顏色轉換。");
 
 } // namespace
 
@@ -177,7 +179,10 @@ TPreview_Form::TPreview_Form(QWidget* Owner) : TForm(Owner) {
 }
 
 void TPreview_Form::Tell(const dotforge::ConvertReport& report) {
-    const QString notice = report.everyPixelLit ? kEveryPixelLit : report.byColourWouldRead ? kByColour : QString();
+    const QString notice = report.everyPixelLit       ? kEveryPixelLit
+                           : report.runLength         ? kRunLength
+                           : report.byColourWouldRead ? kByColour
+                                                      : QString();
     Notice_ST->SetCaption(notice);
     Notice_ST->setVisible(!notice.isEmpty());
 }

@@ -404,6 +404,20 @@ private slots:
         QCOMPARE(person.boxes.back().text, QStringLiteral("請使用 256 色 Bitmap 圖形檔!!"));
         QVERIFY(Preview_Form->Notice_ST->Caption().contains(QStringLiteral("--threshold")));
 
+        // A run-length BMP: saved uncompressed, the window takes it as it is.
+        person.Forget();
+        dotforge::testing::BmpLayout runs;
+        runs.width = 2;
+        runs.height = 1;
+        runs.compression = 1; // BI_RLE8: a run of two of index 1, then the end of the picture
+        runs.rawPixels = std::vector<std::uint8_t>{2, 1, 0, 1};
+        const std::vector<std::uint8_t> file = dotforge::testing::MakeBmp(runs);
+        ChooseSource(person, Picture(QByteArray(reinterpret_cast<const char*>(file.data()),
+                                                static_cast<qsizetype>(file.size()))));
+        QTest::mouseClick(Main_Form->Convert_BB, Qt::LeftButton);
+        QCOMPARE(person.boxes.back().text, QStringLiteral("請使用 256 色 Bitmap 圖形檔!!"));
+        QVERIFY(Preview_Form->Notice_ST->Caption().contains(QStringLiteral("RLE")));
+
         // Nothing to say: the notice goes.
         person.Forget();
         ChooseSource(person, Picture(fixtures::Bmp(2, 1, {1, 255})));
