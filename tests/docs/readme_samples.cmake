@@ -54,16 +54,6 @@ run_step("Making a palette picture" ${cli} decode -m color -o ${work}/palette.pn
 run_step("Making a picture in true colour" ${cli} preview -m color --scale 1 -o ${work}/photo.png
     ${SOURCE_DIR}/docs/sample.bmp)
 
-# What dotforge-cli writes for a picture, by itself.
-function(expect_as_cli generated)
-    execute_process(COMMAND ${cli} ${ARGN} -o ${work}/expected RESULT_VARIABLE status)
-    file(SHA256 ${work}/expected want)
-    file(SHA256 ${generated} got)
-    if(NOT status STREQUAL "0" OR NOT want STREQUAL got)
-        message(FATAL_ERROR "${generated} is not what dotforge-cli ${ARGN} writes")
-    endif()
-endfunction()
-
 # ---- Make
 readme_sample(make makefile)
 file(WRITE ${work}/make/Makefile "${makefile}")
@@ -76,9 +66,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${path}" ${MAKE_COMMAND} -
 if(NOT status STREQUAL "0")
     message(FATAL_ERROR "The README's Make rule failed:\n${makefile}\n${log}")
 endif()
-expect_as_cli(${work}/make/debian-logo.h -m mono -n debian_logo ${work}/make/debian-logo.png)
-expect_as_cli(${work}/make/2nd-icon.h -m mono -n _2nd_icon ${work}/make/2nd-icon.png)
-expect_as_cli(${work}/make/photo.h -m mono --dither floyd-steinberg --fit 128x64 -n photo ${work}/make/photo.png)
+expect_same_as_cli(${work}/make/debian-logo.h -m mono -n debian_logo ${work}/make/debian-logo.png)
+expect_same_as_cli(${work}/make/2nd-icon.h -m mono -n _2nd_icon ${work}/make/2nd-icon.png)
+expect_same_as_cli(${work}/make/photo.h -m mono --dither floyd-steinberg --fit 128x64 -n photo ${work}/make/photo.png)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${path}" ${MAKE_COMMAND} -r debian-logo.h photo.h 2nd-icon.h
     WORKING_DIRECTORY ${work}/make RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
 if(NOT status STREQUAL "0" OR log MATCHES "dotforge-cli")

@@ -67,16 +67,6 @@ function(expect_not_in log what)
     endif()
 endfunction()
 
-# What the program gives for a picture on its own.
-function(expect_same_as_cli generated)
-    execute_process(COMMAND ${cli} ${ARGN} -o ${work}/expected RESULT_VARIABLE status)
-    file(SHA256 ${work}/expected want)
-    file(SHA256 ${generated} got)
-    if(NOT status STREQUAL "0" OR NOT want STREQUAL got)
-        message(FATAL_ERROR "${generated} is not what dotforge-cli ${ARGN} writes")
-    endif()
-endfunction()
-
 set(configure_args -S ${consumer} -G ${DOTFORGE_GENERATOR} -DPICTURES=${pictures}
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 if(DOTFORGE_MODE STREQUAL "fetch")

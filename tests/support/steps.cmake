@@ -6,3 +6,14 @@ function(run_step what)
         message(FATAL_ERROR "${what} failed: ${status}")
     endif()
 endfunction()
+
+# The file is what dotforge-cli writes for the picture by itself, given the same options: ${cli} is the program
+# and ${work} a folder for its output.
+function(expect_same_as_cli generated)
+    execute_process(COMMAND ${cli} ${ARGN} -o ${work}/expected RESULT_VARIABLE status)
+    file(SHA256 ${work}/expected want)
+    file(SHA256 ${generated} got)
+    if(NOT status STREQUAL "0" OR NOT want STREQUAL got)
+        message(FATAL_ERROR "${generated} is not what dotforge-cli ${ARGN} writes")
+    endif()
+endfunction()
