@@ -369,8 +369,8 @@ TEST_F(Cli, EveryModuleAndFormatMatchesTheWindow) {
                                Case{{"--format", "asm"}, Module::Colour, Format::Asm},
                                Case{{"--module", "mono", "-f", "asm"}, Module::Mono, Format::Asm},
                                Case{{"-m", "mono"}, Module::Mono, Format::C}};
-    for (const ModuleRow& module : Modules()) {
-        for (const FormatRow& format : Formats()) {
+    for (const ModuleRow& module : WindowModules()) {
+        for (const FormatRow& format : WindowFormats()) {
             cases.push_back(Case{
                 {"-m", std::string(module.cliName), "-f", std::string(format.cliName)}, module.module, format.format});
         }
@@ -502,7 +502,7 @@ TEST_F(Cli, TargetFailures) {
 #endif
     for (const Case& c : cases) {
         for (const Language& language : Languages()) {
-            for (const FormatRow& format : Formats()) {
+            for (const FormatRow& format : WindowFormats()) {
                 const Finished o = Run({"-f", std::string(format.cliName), "-o", c.target, Path("pic.bmp")},
                                        Speaking(language.locale));
                 EXPECT_EQ(o.status, 1) << c.target;
@@ -920,8 +920,8 @@ TEST_F(Cli, PreviewRefusalsAndUsageErrors) {
 TEST_F(Cli, DecodedDataConvertsBackByteForByte) {
     BmpLayout layout = Picture(37, 21);
     WriteFile(Path("pic.bmp"), MakeBmp(layout));
-    for (const ModuleRow& module : Modules()) {
-        for (const FormatRow& format : Formats()) {
+    for (const ModuleRow& module : WindowModules()) {
+        for (const FormatRow& format : WindowFormats()) {
             for (const char* picture : {"back.bmp", "back.png"}) {
                 const std::string what = std::string(module.cliName) + " " + std::string(format.cliName) + " " + picture;
                 const std::string m(module.cliName), f(format.cliName);
