@@ -10,6 +10,12 @@ namespace dotforge {
 
 namespace {
 
+// The writer's options for the module's data: the formats name the module.
+WriteOptions ForModule(WriteOptions write, Module module) {
+    write.module = module;
+    return write;
+}
+
 // `ownIndices`: the picture's indices are the source's own, not made by conversion by colour, so a monochrome
 // picture without index 255 is worth a word. `inverted`: they have been inverted since, which turned index 255
 // into 0 and every other index into 255; the source held no 255 exactly when nothing but 255 is left.
@@ -25,13 +31,8 @@ ConvertReport LayOutAndDeliver(const Picture& picture, bool ownIndices, bool inv
         }
     }
     report.laidOut = LayOut(picture, module, work.data);
-    report.outcome = Deliver(report.laidOut, format, target, write);
+    report.outcome = Deliver(report.laidOut, format, target, ForModule(write, module));
     return report;
-}
-
-WriteOptions ForModule(WriteOptions write, Module module) {
-    write.module = module;
-    return write;
 }
 
 } // namespace

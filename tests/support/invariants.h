@@ -493,21 +493,24 @@ inline std::string CheckLayout(Module module, const Picture& picture, const Modu
     return AllAre(rest, kUntouched) ? "" : "the layout wrote past the data";
 }
 
-// The output of a format against the reference; a text listing is also held to its character set on its own,
-// which names the fault more plainly than a difference.
-inline std::string CheckOutput(Format format, const ModuleView& data, std::span<const std::uint8_t> output) {
-    if (format != Format::Binary) {
+// The output of a format against the reference; a text is also held to its character set and its line ends on
+// its own, which names the fault more plainly than a difference.
+inline std::string CheckOutput(Format format, const ModuleView& data, std::span<const std::uint8_t> output,
+                               const WriteOptions& options = {}) {
+    const std::string lineEnd = LineEnd(format, options);
+    if (!lineEnd.empty()) {
+        const bool crLf = lineEnd == "\r\n";
         for (std::size_t i = 0; i < output.size(); ++i) {
             const std::uint8_t c = output[i];
-            const bool lineEnd = (c == '\r' && i + 1 < output.size() && output[i + 1] == '\n') ||
-                                 (c == '\n' && i > 0 && output[i - 1] == '\r');
-            if (!lineEnd && (c < 0x20 || c > 0x7E)) {
+            const bool lineEndHere = c == '\n' ? !crLf || (i > 0 && output[i - 1] == '\r')
+                                               : c == '\r' && crLf && i + 1 < output.size() && output[i + 1] == '\n';
+            if (!lineEndHere && (c < 0x20 || c > 0x7E)) {
                 return "byte " + Str(c) + " at " + Str(static_cast<std::int64_t>(i)) +
-                       " is neither printable ASCII nor part of CR LF";
+                       " is neither printable ASCII nor part of a line end (" + (crLf ? "CR LF" : "LF") + ")";
             }
         }
     }
-    const std::string broken = FirstDifference(output, ReferenceOutput(format, data));
+    const std::string broken = FirstDifference(output, ReferenceOutput(format, data, options));
     return broken.empty() ? "" : "the output differs from the reference: " + broken;
 }
 
@@ -528,18 +531,18 @@ private:
 // Delivers the data in the format into memory with the picture and the store past the data unreadable, and
 // checks what came out.
 inline std::string CheckDelivery(Format format, const ModuleView& data, std::span<const std::uint8_t> store,
-                                 std::span<const std::uint8_t> pictureStore) {
+                                 std::span<const std::uint8_t> pictureStore, const WriteOptions& options = {}) {
     MemoryTarget target;
     Outcome outcome;
     {
         const Unreadable past(store.subspan(data.bytes.size()));
         const Unreadable picture(pictureStore);
-        outcome = Deliver(data, format, target);
+        outcome = Deliver(data, format, target, options);
     }
     if (outcome != Outcome::Converted) {
         return "delivery into memory did not convert";
     }
-    return CheckOutput(format, data, target.Bytes());
+    return CheckOutput(format, data, target.Bytes(), options);
 }
 
 // ---- Paths.
@@ -812,9 +815,15 @@ inline std::string CheckConversion(std::span<const std::uint8_t> file) {
         if (pixels != picturePixels) {
             return where + "the layout changed the picture";
         }
-        for (const FormatRow& format : WindowFormats()) {
+        WriteOptions options;
+        options.module = module.module;
+        for (const FormatRow& format : Formats()) {
+            if (!format.Takes(module.module)) {
+                continue;
+            }
             const std::string also = where + std::string(format.cliName) + ": ";
-            if (std::string broken = checks::CheckDelivery(format.format, view, data, pixels); !broken.empty()) {
+            if (std::string broken = checks::CheckDelivery(format.format, view, data, pixels, options);
+                !broken.empty()) {
                 return also + broken;
             }
             SpanSource again(file);
@@ -824,7 +833,8 @@ inline std::string CheckConversion(std::span<const std::uint8_t> file) {
             if (outcome != Outcome::Converted) {
                 return also + "the command did not convert what the intake accepted";
             }
-            if (std::string broken = checks::CheckOutput(format.format, view, target.Bytes()); !broken.empty()) {
+            if (std::string broken = checks::CheckOutput(format.format, view, target.Bytes(), options);
+                !broken.empty()) {
                 return also + "the command's " + broken;
             }
         }
