@@ -82,8 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                "    0x00,\n"
                "};\n\n#endif /* DOTFORGE_PIC_H */\n"},
         // Each word the value of its pair, low byte first; rgb565be stays bytes, in the order sent.
-        Worked{"HeaderOfWordsWithAttribute", Format::Header,
-               WithAttribute(Options("Logo", Module::Rgb565), "__attribute__((aligned(4)))"), 3, 1,
+        Worked{"HeaderOfWordsWithAttribute",
+               Format::Header,
+               WithAttribute(Options("Logo", Module::Rgb565), "__attribute__((aligned(4)))"),
+               3,
+               1,
                {0x1F, 0x00, 0x00, 0xF8, 0xE0, 0x07},
                "/* 3 x 1 rgb565, 6 bytes as little-endian 16-bit words */\n"
                "#ifndef DOTFORGE_LOGO_H\n#define DOTFORGE_LOGO_H\n\n#include <stdint.h>\n\n"
@@ -91,18 +94,33 @@ INSTANTIATE_TEST_SUITE_P(
                "static const __attribute__((aligned(4))) uint16_t Logo[3] = {\n"
                "    0x001F, 0xF800, 0x07E0,\n"
                "};\n\n#endif /* DOTFORGE_LOGO_H */\n"},
-        Worked{"HeaderOfBigEndianPixels", Format::Header, Options("PIC", Module::Rgb565Be), 1, 1, {0xF8, 0x00},
+        Worked{"HeaderOfBigEndianPixels",
+               Format::Header,
+               Options("PIC", Module::Rgb565Be),
+               1,
+               1,
+               {0xF8, 0x00},
                "/* 1 x 1 rgb565be, 2 bytes */\n"
                "#ifndef DOTFORGE_PIC_H\n#define DOTFORGE_PIC_H\n\n#include <stdint.h>\n\n"
                "#define PIC_WIDTH 1\n#define PIC_HEIGHT 1\n#define PIC_SIZE 2\n\n"
                "static const uint8_t PIC[2] = {\n    0xF8, 0x00,\n};\n\n#endif /* DOTFORGE_PIC_H */\n"},
-        Worked{"HeaderOfNoData", Format::Header, Options("pic", Module::Gray8), 0, 5, {},
+        Worked{"HeaderOfNoData",
+               Format::Header,
+               Options("pic", Module::Gray8),
+               0,
+               5,
+               {},
                "/* 0 x 5 gray8, 0 bytes */\n"
                "#ifndef DOTFORGE_PIC_H\n#define DOTFORGE_PIC_H\n\n#include <stdint.h>\n\n"
                "#define PIC_WIDTH 0\n#define PIC_HEIGHT 5\n#define PIC_SIZE 0\n\n"
                "static const uint8_t pic[1] = {0}; /* no data: PIC_SIZE is 0 */\n\n#endif /* DOTFORGE_PIC_H */\n"},
         // 10 x 2 in rows of two bytes, the last six bits of each row padding.
-        Worked{"XbmOfTwoRows", Format::Xbm, Options("icon", Module::MonoRowsLsb), 10, 2, {0x01, 0x02, 0xFF, 0x03},
+        Worked{"XbmOfTwoRows",
+               Format::Xbm,
+               Options("icon", Module::MonoRowsLsb),
+               10,
+               2,
+               {0x01, 0x02, 0xFF, 0x03},
                "#define icon_width 10\n#define icon_height 2\nstatic unsigned char icon_bits[] = {\n"
                "    0x01, 0x02, 0xff, 0x03,\n};\n"},
         Worked{"PythonWithFramebuf", Format::Python, Options("pic", Module::MonoRows), 9, 1, Counting(17, 0x90),
@@ -112,17 +130,42 @@ INSTANTIATE_TEST_SUITE_P(
                "    b\"\\x90\\x91\\x92\\x93\\x94\\x95\\x96\\x97\\x98\\x99\\x9A\\x9B\\x9C\\x9D\\x9E\\x9F\"\n"
                "    b\"\\xA0\"\n)\n"},
         // gray2's order is not framebuf's GS2_HMSB: no comment names one.
-        Worked{"PythonWithoutFramebuf", Format::Python, Options("PIC", Module::Gray2), 5, 1, {0x1B, 0xC0},
+        Worked{"PythonWithoutFramebuf",
+               Format::Python,
+               Options("PIC", Module::Gray2),
+               5,
+               1,
+               {0x1B, 0xC0},
                "# 5 x 1 gray2, 2 bytes\nPIC_WIDTH = 5\nPIC_HEIGHT = 1\nPIC = (\n    b\"\\x1B\\xC0\"\n)\n"},
-        Worked{"PythonOfNoData", Format::Python, Options("pic", Module::Gray2), 0, 0, {},
+        Worked{"PythonOfNoData",
+               Format::Python,
+               Options("pic", Module::Gray2),
+               0,
+               0,
+               {},
                "# 0 x 0 gray2, 0 bytes\nPIC_WIDTH = 0\nPIC_HEIGHT = 0\npic = b\"\"\n"},
-        Worked{"RustInLowerCase", Format::Rust, Options("pic", Module::Rgb332), 2, 1, {0xE0, 0x1C},
+        Worked{"RustInLowerCase",
+               Format::Rust,
+               Options("pic", Module::Rgb332),
+               2,
+               1,
+               {0xE0, 0x1C},
                "// 2 x 1 rgb332, 2 bytes\npub const PIC_WIDTH: u32 = 2;\npub const PIC_HEIGHT: u32 = 1;\n"
                "#[allow(non_upper_case_globals)]\npub static pic: [u8; 2] = [\n    0xE0, 0x1C,\n];\n"},
-        Worked{"RustInUpperCase", Format::Rust, Options("PIC_2", Module::Mono), 1, 8, {0x81},
+        Worked{"RustInUpperCase",
+               Format::Rust,
+               Options("PIC_2", Module::Mono),
+               1,
+               8,
+               {0x81},
                "// 1 x 8 mono, 1 bytes\npub const PIC_2_WIDTH: u32 = 1;\npub const PIC_2_HEIGHT: u32 = 8;\n"
                "pub static PIC_2: [u8; 1] = [\n    0x81,\n];\n"},
-        Worked{"RustOfNoData", Format::Rust, Options("PIC", Module::Mono), 0, 0, {},
+        Worked{"RustOfNoData",
+               Format::Rust,
+               Options("PIC", Module::Mono),
+               0,
+               0,
+               {},
                "// 0 x 0 mono, 0 bytes\npub const PIC_WIDTH: u32 = 0;\npub const PIC_HEIGHT: u32 = 0;\n"
                "pub static PIC: [u8; 0] = [\n];\n"},
         Worked{"IntelHexOfSeventeenBytes", Format::Ihex, Options("PIC", Module::Mono), 17, 8, Counting(17),
@@ -137,22 +180,40 @@ INSTANTIATE_TEST_SUITE_P(
                ":02000000F8F90D\r\n"
                ":00000001FF\r\n"},
         // A base address past the first 64 KiB is given before the first record.
-        Worked{"IntelHexFromAHighBase", Format::Ihex, From(Options("PIC", Module::Rgb888), 0x08000010), 1, 1,
+        Worked{"IntelHexFromAHighBase",
+               Format::Ihex,
+               From(Options("PIC", Module::Rgb888), 0x08000010),
+               1,
+               1,
                {0xFF, 0x80, 0x00},
                ":020000040800F2\r\n:03001000FF80006E\r\n:00000001FF\r\n"},
         Worked{"IntelHexOfNoData", Format::Ihex, Options("PIC", Module::Mono), 0, 0, {}, ":00000001FF\r\n"},
-        Worked{"AsmForNasm", Format::Asm, WithSyntax(Options("pic", Module::Gray4), AsmSyntax::Intel), 3, 1,
+        Worked{"AsmForNasm",
+               Format::Asm,
+               WithSyntax(Options("pic", Module::Gray4), AsmSyntax::Intel),
+               3,
+               1,
                {0x12, 0x9F, 0xA0},
                "pic:    ; 3 x 1 gray4 (size: 3)\r\n       db 12h,9Fh,0A0h\r\n"},
-        Worked{"AsmForNasmOfSeventeen", Format::Asm, WithSyntax(Options("PIC", Module::Mono), AsmSyntax::Intel), 17,
-               1, Counting(17, 0xF0),
+        Worked{"AsmForNasmOfSeventeen", Format::Asm, WithSyntax(Options("PIC", Module::Mono), AsmSyntax::Intel), 17, 1,
+               Counting(17, 0xF0),
                "PIC:    ; 17 x 1 (size: 17)\r\n"
                "       db 0F0h,0F1h,0F2h,0F3h,0F4h,0F5h,0F6h,0F7h,0F8h,0F9h,0FAh,0FBh,0FCh,0FDh,0FEh,0FFh\r\n"
                "       db 00h\r\n"},
-        Worked{"AsmForGnuAs", Format::Asm, WithSyntax(Options("pic", Module::Rgb565Be), AsmSyntax::Gas), 1, 1,
-               {0xAB, 0x01}, "pic:    /* 1 x 1 rgb565be (size: 2) */\n       .byte 0xAB,0x01\n"},
-        Worked{"AsmForGnuAsOfNoData", Format::Asm, WithSyntax(Options("PIC", Module::Mono), AsmSyntax::Gas), 0, 0,
-               {}, "PIC:    /* 0 x 0 (size: 0) */\n"}),
+        Worked{"AsmForGnuAs",
+               Format::Asm,
+               WithSyntax(Options("pic", Module::Rgb565Be), AsmSyntax::Gas),
+               1,
+               1,
+               {0xAB, 0x01},
+               "pic:    /* 1 x 1 rgb565be (size: 2) */\n       .byte 0xAB,0x01\n"},
+        Worked{"AsmForGnuAsOfNoData",
+               Format::Asm,
+               WithSyntax(Options("PIC", Module::Mono), AsmSyntax::Gas),
+               0,
+               0,
+               {},
+               "PIC:    /* 0 x 0 (size: 0) */\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Names.

@@ -1,7 +1,7 @@
+#include "core/io/output_stream.h"
 #include "core/kinds.h"
 #include "core/write/listing_lines.h"
 #include "core/write/listings.h"
-#include "core/io/output_stream.h"
 #include "support/reference.h"
 
 #include <gtest/gtest.h>
@@ -212,8 +212,8 @@ TEST(Listings, EveryFormatMatchesTheReference) {
             MemoryTarget out;
             format->write(data.View(), out, options);
             ASSERT_TRUE(SameText(out.Text(), Text(ReferenceOutput(format->format, data.View(), options))))
-                << format->cliName << " (" << RowOf(options.module).cliName << ", "
-                << RowOf(options.asmSyntax).cliName << "), N = " << n;
+                << format->cliName << " (" << RowOf(options.module).cliName << ", " << RowOf(options.asmSyntax).cliName
+                << "), N = " << n;
         }
     }
 }
