@@ -124,6 +124,11 @@ const Form kForms[] = {
     {N_("C array")},
     {N_("db listing")},
     {N_("raw bytes")},
+    {N_("C/C++ header: NAME_WIDTH, NAME_HEIGHT, NAME_SIZE and a static array")},
+    {N_("X BitMap (mono-rows-lsb only)")},
+    {N_("Intel HEX from the base address")},
+    {N_("Python module: NAME_WIDTH, NAME_HEIGHT and bytes")},
+    {N_("Rust module: NAME_WIDTH, NAME_HEIGHT and a static array")},
 
     // CLI11's parse errors. {0} is an option's or an argument's name.
     {N_("{0} is required")},
