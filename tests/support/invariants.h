@@ -16,7 +16,10 @@
 #include "core/kinds.h"
 #include "core/write/layout.h"
 #include "core/inspect/listing_reader.h"
+#include "core/write/code_formats.h"
+#include "core/write/intel_hex.h"
 #include "core/write/listings.h"
+#include "core/write/names.h"
 #include "core/io/output_stream.h"
 #include "core/picture.h"
 #include "core/io/split_path.h"
@@ -45,6 +48,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -879,6 +883,103 @@ inline std::string CheckListingRoundTrip(std::span<const std::uint8_t> input) {
     for (const Format format : {Format::C, Format::Asm}) {
         if (std::string broken = checks::CheckWrittenListing(format, data); !broken.empty()) {
             return broken;
+        }
+    }
+    return {};
+}
+
+// Every format's writer on data made from the input, with options the first bytes choose: byte 0 the format, 1
+// the module, 2 the Asm syntax, 3 to 6 the base address (little-endian), 7 and 8 the width and height the header
+// names; the rest, held in a block of exactly its size, is the data. The output must be the reference's, text in
+// its format's characters and line ends; a base address the data runs past must be refused with a reason, and
+// the writer must throw rather than write. And the input as text, as a name and as an attribute: each format's
+// check agrees with its reason, a name it takes is a plain identifier that writes the reference's text, and an
+// attribute the header takes keeps its declaration on one line with no ';', brace or comment outside a string.
+inline std::string CheckFormats(std::span<const std::uint8_t> input) {
+    const auto at = [&](std::size_t i) -> unsigned { return i < input.size() ? input[i] : 0u; };
+    const FormatRow& format = Formats()[at(0) % Formats().size()];
+    WriteOptions options;
+    options.module = Modules()[at(1) % Modules().size()].module;
+    options.asmSyntax = AsmSyntaxes()[at(2) % AsmSyntaxes().size()].syntax;
+    options.baseAddress = at(3) | at(4) << 8 | at(5) << 16 | at(6) << 24;
+    const std::span<const std::uint8_t> values = input.size() > 9 ? input.subspan(9) : std::span<const std::uint8_t>{};
+    const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[std::max<std::size_t>(values.size(), 1)]);
+    std::copy(values.begin(), values.end(), block.get());
+    const ModuleView data{
+        static_cast<std::int32_t>(at(7)), static_cast<std::int32_t>(at(8)), {block.get(), values.size()}};
+    const std::string where = std::string(format.cliName) + " (" + std::string(RowOf(options.module).cliName) + ", " +
+                              std::string(RowOf(options.asmSyntax).cliName) + "): ";
+    MemoryTarget target;
+    if (format.format == Format::Ihex && !BaseAddressProblem(options.baseAddress, data.bytes.size()).empty()) {
+        try {
+            format.write(data, target, options);
+            return where + "data past the last address was written";
+        } catch (const std::invalid_argument&) {
+        }
+        options.baseAddress = 0;
+    }
+    format.write(data, target, options);
+    if (std::string broken = checks::CheckOutput(format.format, data, target.Bytes(), options); !broken.empty()) {
+        return where + broken;
+    }
+
+    const std::string text(values.begin(), values.end());
+    for (const FormatRow& row : Formats()) {
+        const std::string problem = NameProblem(row.format, text);
+        if (row.takesName != nullptr && row.takesName(text) != problem.empty()) {
+            return std::string(row.cliName) + ": the name check and its reason disagree on \"" + text + "\"";
+        }
+        if (row.takesName == nullptr || !problem.empty()) {
+            continue;
+        }
+        if (text.empty() || text.size() > 63 || (text[0] >= '0' && text[0] <= '9') ||
+            !std::all_of(text.begin(), text.end(), [](char c) {
+                return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            })) {
+            return std::string(row.cliName) + ": took a name that is no identifier";
+        }
+        WriteOptions named = options;
+        named.name = text;
+        MemoryTarget out;
+        row.write(data, out, named);
+        if (std::string broken = checks::CheckOutput(row.format, data, out.Bytes(), named); !broken.empty()) {
+            return std::string(row.cliName) + " named \"" + text + "\": " + broken;
+        }
+    }
+    if (IsAttributeText(text)) {
+        std::size_t depth = 0;
+        char quote = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+                return "an attribute with a byte outside printable ASCII was taken";
+            }
+            if (quote != 0) {
+                i += c == '\\' ? 1 : 0;
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == ';' || c == '{' || c == '}' ||
+                       (c == '/' && i + 1 < text.size() && (text[i + 1] == '*' || text[i + 1] == '/'))) {
+                return "an attribute that ends the declaration or opens a comment was taken";
+            } else if (c == '(' || c == '[') {
+                ++depth;
+            } else if (c == ')' || c == ']') {
+                if (depth == 0) {
+                    return "an attribute that closes a bracket it did not open was taken";
+                }
+                --depth;
+            }
+        }
+        if (depth != 0 || quote != 0) {
+            return "an attribute with an open bracket or string was taken";
+        }
+        WriteOptions attributed = options;
+        attributed.attribute = text;
+        MemoryTarget out;
+        WriteHeader(data, out, attributed);
+        if (std::string broken = checks::CheckOutput(Format::Header, data, out.Bytes(), attributed); !broken.empty()) {
+            return "header with the attribute \"" + text + "\": " + broken;
         }
     }
     return {};
