@@ -216,6 +216,23 @@ INSTANTIATE_TEST_SUITE_P(
                "PIC:    /* 0 x 0 (size: 0) */\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The longest name every language takes, in every format and module: the lines that name it three times and
+// more are as long as they come.
+TEST(FormatNames, TheLongestNameFitsEveryFormat) {
+    const std::string longest = "p" + std::string(62, 'x');
+    const std::vector<std::uint8_t> bytes = Counting(40);
+    for (const FormatRow& format : Formats()) {
+        ASSERT_TRUE(format.takesName == nullptr || format.takesName(longest)) << format.cliName;
+        for (const ModuleRow& module : Modules()) {
+            const WriteOptions options = Options(longest.c_str(), module.module);
+            MemoryTarget out;
+            format.write({40, 1, bytes}, out, options);
+            EXPECT_EQ(out.Text(), Text(ReferenceOutput(format.format, {40, 1, bytes}, options)))
+                << format.cliName << ", " << module.cliName;
+        }
+    }
+}
+
 // ---- Names.
 
 struct NameCase {

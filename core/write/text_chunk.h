@@ -57,10 +57,17 @@ private:
     std::unique_ptr<char[]> own_; // a nested writer's block
 };
 
+// Formats straight into the block: a line of names takes what its names take, and room for a longer one is made
+// once its length is known.
 template <typename... Args> void AppendFormatted(Chunk& chunk, const char* format, Args... args) {
-    char line[256];
-    const int length = std::snprintf(line, sizeof line, format, args...);
-    chunk.Append(line, static_cast<std::size_t>(length));
+    constexpr std::size_t kRoom = 512;
+    char* at = chunk.Reserve(kRoom);
+    auto length = static_cast<std::size_t>(std::snprintf(at, kRoom, format, args...));
+    if (length >= kRoom) {
+        at = chunk.Reserve(length + 1);
+        length = static_cast<std::size_t>(std::snprintf(at, length + 1, format, args...));
+    }
+    chunk.Commit(at + length);
 }
 
 // How the text formats beyond the main form's two listings lay out their values: `perLine` values a line, each
