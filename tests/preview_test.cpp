@@ -582,6 +582,14 @@ TEST(PreviewRefuses, PanelDataPastItsLimits) {
                  std::invalid_argument);
     EXPECT_THROW(RenderPreview({3, 1, std::span(wide).first(5)}, {}, Options(Module::Rgb565, Look::Lcd, 1)),
                  std::invalid_argument);
+    // Rows of no columns lay out, decode and draw as nothing, without touching any byte.
+    for (const Module module : {Module::MonoRows, Module::Gray8, Module::Rgb565}) {
+        const std::vector<std::uint8_t> none = LayOutPanel(Varied(0, 3), module, {});
+        EXPECT_TRUE(none.empty()) << RowOf(module).cliName;
+        EXPECT_TRUE(DecodePanelData({0, 3, none}, module)->values.empty()) << RowOf(module).cliName;
+        EXPECT_TRUE(RenderPreview({0, 3, none}, {}, Options(module, Look::Lcd, 2)).rgb.empty())
+            << RowOf(module).cliName;
+    }
 }
 
 class PanelSubject : public TempDirTest {};

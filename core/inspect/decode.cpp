@@ -62,6 +62,9 @@ std::optional<PanelPicture> DecodePanelData(const ModuleView& data, Module modul
             expanded[c][static_cast<std::size_t>(level)] = ExpandedLevel(level & ((1 << bits) - 1), bits);
         }
     }
+    if (rowBytes == 0) {
+        return picture; // rows of no pixels: nothing to unpack
+    }
     for (std::size_t y = 0; y < static_cast<std::size_t>(data.height); ++y) {
         const std::uint8_t* packed = data.bytes.data() + y * rowBytes;
         std::uint8_t* values = picture.values.data() + y * perRow;

@@ -175,7 +175,7 @@ RgbImage RenderPreview(const ModuleView& data, const ColourTable& colours, const
     const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
     image.rgb.resize(stride * static_cast<std::size_t>(image.height));
     RowColours rowColours(data, colours, options.module, look);
-    for (std::int32_t y = 0; y < data.height; ++y) {
+    for (std::int32_t y = 0; data.width > 0 && y < data.height; ++y) {
         const Rgb* pixels = rowColours.Of(y);
         // The block's first image row, which every row of the block repeats but a grid line.
         std::uint8_t* first = image.rgb.data() + static_cast<std::size_t>(y) * blockSide * stride;
