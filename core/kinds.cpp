@@ -23,7 +23,7 @@ constexpr Packing Bits(int bitsPerPixel, std::uint8_t first, std::uint8_t second
 constexpr std::array kModules{
     ModuleRow{Module::Colour, "color", "KORVEL-A (256Color)", "one palette index per pixel", "", PixelKind::Index,
               Bits(8, 8), kMaxWidth, kMaxHeight, "", CopyIndices, CopiedSize},
-    ModuleRow{Module::Mono, "mono", "KORVEL-B (Mono)", "pages of 8 rows, bit 0 the top row",
+    ModuleRow{Module::Mono, "mono", "KORVEL-B (Mono)", "pages of 8 rows",
               "SSD1306, SH1106, ST7565, UC1701, PCD8544, KS0108", PixelKind::MonoPages, Bits(1, 1), kMaxWidth,
               kMaxHeight, "MONO_VLSB", PackMonoPages, PackedSize},
     ModuleRow{Module::MonoRows, "mono-rows", "", "rows of 8 pixels a byte, the leftmost in bit 7",
