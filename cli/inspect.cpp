@@ -226,6 +226,13 @@ void CheckDecodeOptions(const DecodeOptions& options) {
 
 namespace {
 
+// The warning of set bits that the picture cannot hold, when there are any: `text` says how many with {0}.
+void TellDropped(const std::string& path, std::int32_t dropped, const char* text) {
+    if (dropped > 0) {
+        Complain(path, Fill(text, {std::to_string(dropped)}));
+    }
+}
+
 // The panel module's picture of `data` written to `output`; false when it was not, which has been told.
 bool WritePanelDecoded(const std::string& path, const std::string& output, bool png, const ModuleView& data,
                        Module module) {
@@ -241,13 +248,13 @@ bool WritePanelDecoded(const std::string& path, const std::string& output, bool 
     const bool written = WriteFile(output, [&](OutputStream& stream) {
         WritePanelPicture(*picture, png ? PictureFile::Png : PictureFile::Bmp, stream);
     });
-    if (written && picture->droppedBits > 0) {
-        Complain(path, Fill(Plural("warning: {0} set bit in the padding at the end of a row is dropped; converting "
-                                   "the picture again gives it cleared",
-                                   "warning: {0} set bits in the padding at the ends of rows are dropped; converting "
-                                   "the picture again gives them cleared",
-                                   picture->droppedBits),
-                            {std::to_string(picture->droppedBits)}));
+    if (written) {
+        TellDropped(path, picture->droppedBits,
+                    Plural("warning: {0} set bit in the padding at the end of a row is dropped; converting the "
+                           "picture again gives it cleared",
+                           "warning: {0} set bits in the padding at the ends of rows are dropped; converting the "
+                           "picture again gives them cleared",
+                           static_cast<unsigned long>(picture->droppedBits)));
     }
     return written;
 }
@@ -369,13 +376,13 @@ int RunDecode(const DecodeOptions& options, Workspace work) {
         const bool written = WriteFile(output, [&](OutputStream& stream) {
             png ? WritePngIndexed(decoded->picture, colours, stream) : WriteBmp8(decoded->picture, colours, stream);
         });
-        if (written && decoded->droppedBits > 0) {
-            Complain(path, Fill(Plural("warning: {0} set bit below the picture's last row is dropped; converting the "
-                                       "picture again gives it cleared",
-                                       "warning: {0} set bits below the picture's last row are dropped; converting "
-                                       "the picture again gives them cleared",
-                                       decoded->droppedBits),
-                                {std::to_string(decoded->droppedBits)}));
+        if (written) {
+            TellDropped(path, decoded->droppedBits,
+                        Plural("warning: {0} set bit below the picture's last row is dropped; converting the "
+                               "picture again gives it cleared",
+                               "warning: {0} set bits below the picture's last row are dropped; converting "
+                               "the picture again gives them cleared",
+                               static_cast<unsigned long>(decoded->droppedBits)));
         }
         return written ? 0 : 1;
     } catch (const Exception& failure) {

@@ -169,6 +169,23 @@ RunOptions Speaking(const std::vector<std::string>& locale) {
 // The CLI's runs, in a folder of their own that can also hold a small file system.
 class Cli : public SmallFileSystemTest {
 protected:
+    // The source converted to the module's data in the format, that data decoded to `picture` (binary data with
+    // --size and -m), and the picture converted again: exactly the same data, and nothing said on the way.
+    void ExpectDecodedConvertsBack(const std::string& source, const std::string& m, const std::string& f,
+                                   const std::string& picture, const std::string& size) {
+        const std::string what = m + " " + f + " " + picture;
+        ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("data"), Path(source)}).status, 0) << what;
+        std::vector<std::string> decode = {"decode", "-o", Path(picture), Path("data")};
+        if (f == "bin") {
+            decode.insert(decode.begin() + 1, {"--size", size, "-m", m});
+        }
+        const Finished decoded = Run(decode);
+        ASSERT_EQ(decoded.status, 0) << what << ": " << decoded.err;
+        EXPECT_EQ(decoded.err, "") << what;
+        ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("again"), Path(picture)}).status, 0) << what;
+        EXPECT_EQ(ReadFile(Path("again")), ReadFile(Path("data"))) << what;
+    }
+
 #ifdef _WIN32
     // The CLI started with CreateProcessW, its standard input the NUL device and its output and error in files;
     // its peak working set stands for the peak resident memory.
@@ -940,19 +957,11 @@ TEST_F(Cli, DecodedDataConvertsBackByteForByte) {
     for (const ModuleRow& module : WindowModules()) {
         for (const FormatRow& format : WindowFormats()) {
             for (const char* picture : {"back.bmp", "back.png"}) {
-                const std::string what =
-                    std::string(module.cliName) + " " + std::string(format.cliName) + " " + picture;
-                const std::string m(module.cliName), f(format.cliName);
-                ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("data"), Path("pic.bmp")}).status, 0) << what;
-                std::vector<std::string> decode = {"decode", "-o", Path(picture), Path("data")};
-                if (format.format == Format::Binary) {
-                    decode.insert(decode.begin() + 1, {"--size", "37x21", "-m", m});
+                ExpectDecodedConvertsBack("pic.bmp", std::string(module.cliName), std::string(format.cliName), picture,
+                                          "37x21");
+                if (HasFatalFailure()) {
+                    return;
                 }
-                const Finished decoded = Run(decode);
-                ASSERT_EQ(decoded.status, 0) << what << ": " << decoded.err;
-                EXPECT_EQ(decoded.err, "") << what;
-                ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("again"), Path(picture)}).status, 0) << what;
-                EXPECT_EQ(ReadFile(Path("again")), ReadFile(Path("data"))) << what;
             }
         }
     }
@@ -1101,17 +1110,10 @@ TEST_F(Cli, PanelDataDecodesAndConvertsBackByteForByte) {
     for (const char* m : kPanelModuleNames) {
         for (const char* f : {"c", "asm", "bin"}) {
             for (const char* picture : {"back.png", "back.bmp"}) {
-                const std::string what = std::string(m) + " " + f + " " + picture;
-                ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("data"), Path("pic.png")}).status, 0) << what;
-                std::vector<std::string> decode = {"decode", "-o", Path(picture), Path("data")};
-                if (std::string(f) == "bin") {
-                    decode.insert(decode.begin() + 1, {"--size", "37x21", "-m", m});
+                ExpectDecodedConvertsBack("pic.png", m, f, picture, "37x21");
+                if (HasFatalFailure()) {
+                    return;
                 }
-                const Finished decoded = Run(decode);
-                ASSERT_EQ(decoded.status, 0) << what << ": " << decoded.err;
-                EXPECT_EQ(decoded.err, "") << what;
-                ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("again"), Path(picture)}).status, 0) << what;
-                EXPECT_EQ(ReadFile(Path("again")), ReadFile(Path("data"))) << what;
             }
         }
     }
