@@ -49,8 +49,8 @@ void WriteHeader(const ModuleView& data, OutputStream& stream, const WriteOption
                     words ? " as little-endian 16-bit words" : "");
     const char* upper = names.upper.c_str();
     AppendFormatted(chunk, "#ifndef DOTFORGE_%s_H\n#define DOTFORGE_%s_H\n\n#include <stdint.h>\n\n", upper, upper);
-    AppendFormatted(chunk, "#define %s_WIDTH %d\n#define %s_HEIGHT %d\n#define %s_SIZE %zu\n\n", upper, data.width,
-                    upper, data.height, upper, data.bytes.size());
+    AppendFormatted(chunk, "#define %s_WIDTH %d\n#define %s_HEIGHT %d\n#define %s_SIZE %d\n\n", upper, data.width,
+                    upper, data.height, upper, data.Size());
     chunk.Append("static const ");
     if (!options.attribute.empty()) {
         chunk.Append(options.attribute);
@@ -61,7 +61,7 @@ void WriteHeader(const ModuleView& data, OutputStream& stream, const WriteOption
         AppendFormatted(chunk, "%s %.*s[1] = {0}; /* no data: %s_SIZE is 0 */\n", words ? "uint16_t" : "uint8_t",
                         names.Length(), names.data.data(), upper);
     } else {
-        AppendFormatted(chunk, "%s %.*s[%zu] = {\n", words ? "uint16_t" : "uint8_t", names.Length(), names.data.data(),
+        AppendFormatted(chunk, "%s %.*s[%d] = {\n", words ? "uint16_t" : "uint8_t", names.Length(), names.data.data(),
                         count);
         AppendValueLines(chunk, data.bytes, words ? kHeaderWords : kHeaderBytes);
         chunk.Append("};\n");
@@ -116,7 +116,7 @@ void WriteRust(const ModuleView& data, OutputStream& stream, const WriteOptions&
     if (names.data != names.upper) {
         chunk.Append("#[allow(non_upper_case_globals)]\n");
     }
-    AppendFormatted(chunk, "pub static %.*s: [u8; %zu] = [\n", names.Length(), names.data.data(), data.bytes.size());
+    AppendFormatted(chunk, "pub static %.*s: [u8; %d] = [\n", names.Length(), names.data.data(), data.Size());
     AppendValueLines(chunk, data.bytes, kRustBytes);
     chunk.Append("];\n");
     chunk.Flush();
