@@ -62,7 +62,7 @@ void WriteHeader(const ModuleView& data, OutputStream& stream, const WriteOption
                         names.Length(), names.data.data(), upper);
     } else {
         AppendFormatted(chunk, "%s %.*s[%d] = {\n", words ? "uint16_t" : "uint8_t", names.Length(), names.data.data(),
-                        count);
+                        static_cast<int>(count));
         AppendValueLines(chunk, data.bytes, words ? kHeaderWords : kHeaderBytes);
         chunk.Append("};\n");
     }
