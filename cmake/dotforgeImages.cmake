@@ -57,7 +57,7 @@ function(_dotforge_cli_command out_command out_depends)
 endfunction()
 
 # Why dotforge-cli would refuse NAME as -n, as string(MAKE_C_IDENTIFIER) makes names: too long, a keyword of C or
-# GNU C, or reserved for the compiler (IsListingName in core/write/listings.cpp, which says why). Empty when it takes it.
+# GNU C, or reserved for the compiler (CNameProblem in core/write/names.cpp, which says why). Empty when it takes it.
 # The test images.rules keeps the two in step.
 function(_dotforge_name_problem out name)
     set(keywords alignas alignof auto bool break case char const constexpr continue default do double else enum
