@@ -1,5 +1,5 @@
-// Writes a shell completion from its template, with the names of the core's tables where the template asks for
-// them, so that a new row of a table reaches the completions with no edit:
+// Writes a shell completion (or the list of names that dotforge_add_images checks) from its template, with the names
+// of the core's tables where the template asks for them, so that a new row of a table reaches them with no edit:
 //
 //   @NAMES:TABLE@    the rows' CLI names, a space between each: "color mono ..."
 //   @CHOICES:TABLE@  each name with its help as zsh's _arguments lists them: color\:"one palette index per pixel"
