@@ -207,7 +207,7 @@ foreach(case "BAD_MODULE|mono-rowz|MODULE|${names_of_module}|--module" "BAD_FORM
         list(POP_BACK case last)
         list(JOIN case ", " names)
         set(expected "${what} is ${names} or ${last}, not ${value}")
-        execute_process(COMMAND ${CMAKE_COMMAND} ${configure_args} -B ${work}/bad -D${variable}=${value}
+        execute_process(COMMAND ${CMAKE_COMMAND} ${configure_args} -B ${work}/bad-${what} -D${variable}=${value}
             RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
     endif()
     string(REGEX REPLACE "[ \n]+" " " flat "${log}")
