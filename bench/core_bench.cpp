@@ -269,7 +269,7 @@ ModuleView FullModuleData(const std::vector<std::uint8_t>& bmp) {
 template <typename Sink> void RegisterListings(const std::vector<std::uint8_t>& bmp, const char* sinkName, Sink* sink) {
     struct Writer {
         const char* name;
-        void (*write)(const ModuleView&, OutputStream&, std::string_view);
+        void (*write)(const ModuleView&, OutputStream&, const WriteOptions&);
     };
     for (const Writer writer : {Writer{"WriteCArray", WriteCArray}, Writer{"WriteAsmListing", WriteAsmListing}}) {
         MemoryTarget listing;
@@ -565,6 +565,46 @@ void RegisterByColour() {
         2.0);
 }
 
+// The panel modules' path, whole, from a photo-like RGB PNG in memory to the module's binary data in memory (read
+// in colour, reduced, packed, written), against libpng decoding the same file alone into RGB: an 800 x 480 picture
+// for rgb565, as a 5-inch TFT shows it, and a 4096 x 4096 one, the largest a panel module takes, for mono-rows.
+void RegisterPanel(int width, int height, Module module, double goal) {
+    MemoryTarget written;
+    WritePngRgb(testing::PhotoLike(width, height), written);
+    const auto png = std::make_shared<const std::vector<std::uint8_t>>(written.Bytes());
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    Compare(
+        "panel: " + size + " RGB PNG to " + std::string(RowOf(module).cliName) + " bin",
+        [png, module](benchmark::State& state) {
+            for (auto _ : state) {
+                SpanSource source(*png);
+                MemoryTarget out;
+                if (Convert(source, module, Format::Binary, out, kWork) != Outcome::Converted) {
+                    state.SkipWithError("the conversion failed");
+                    break;
+                }
+                benchmark::DoNotOptimize(out.Bytes().data());
+            }
+        },
+        "libpng decode of the " + std::to_string(png->size()) + "-byte " + size + " RGB PNG alone",
+        [png, width, height](benchmark::State& state) {
+            std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+            for (auto _ : state) {
+                png_image image{};
+                image.version = PNG_IMAGE_VERSION;
+                if (!png_image_begin_read_from_memory(&image, png->data(), png->size())) {
+                    state.SkipWithError("libpng refused the PNG");
+                    break;
+                }
+                image.format = PNG_FORMAT_RGB;
+                png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+                benchmark::DoNotOptimize(rgb.data());
+                benchmark::ClobberMemory();
+            }
+        },
+        goal);
+}
+
 // Each dithering of the table on a photo-like 320 x 200 picture already in colour, for the monochrome module as
 // it is and with each option that changes its work (light; serpentine rows, for one that diffuses error), and
 // Floyd-Steinberg against a palette of 16 colours; against one pass that takes every pixel's luma, the least
@@ -780,6 +820,8 @@ int main(int argc, char** argv) {
     RegisterPngIntake(bmp);
     RegisterByColour();
     RegisterDitherings();
+    RegisterPanel(800, 480, dotforge::Module::Rgb565, 1.5);
+    RegisterPanel(4096, 4096, dotforge::Module::MonoRows, 0);
     RegisterHostileCorpus(dir);
 
     RecordingReporter reporter;
