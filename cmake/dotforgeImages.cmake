@@ -11,8 +11,9 @@
 # folder), which is added to <target>'s include folders. An installed package checks MODULE and FORMAT against the
 # names its dotforge-cli takes (dotforgeNames.cmake, written by its build from the core's tables) when the project
 # is configured; taken in through FetchContent, before that program is built, the conversion's own usage error
-# tells of a wrong one, naming the names it takes. <name> is the picture's file name without its last extension, with every character that a C name may
-# not hold made '_' (and a '_' in front of a leading digit); it also names the array or label. Two pictures that
+# tells of a wrong one, naming the names it takes. <name> is the picture's file name without its last extension,
+# with every character that a C name may not hold made '_' (and a '_' in front of a leading digit); it also names
+# the array or label. Two pictures that
 # give one name in the same OUTPUT_DIR are an error at configure time, and so is every picture the build could
 # not convert or follow: one whose name dotforge-cli would refuse (a keyword of C or GNU C; over 63 characters;
 # reserved for the compiler, __x or _X, which a file name that begins with a Chinese character, say, gives), one
@@ -88,7 +89,7 @@ function(_dotforge_cli_command out_command out_depends)
 endfunction()
 
 # Why dotforge-cli would refuse NAME as -n, as string(MAKE_C_IDENTIFIER) makes names: too long, a keyword of C or
-# GNU C, or reserved for the compiler (IsListingName in core/write/listings.cpp, which says why). Empty when it takes it.
+# GNU C, or reserved for the compiler (IsListingName in core/write/, which says why). Empty when it takes it.
 # The test images.rules keeps the two in step.
 function(_dotforge_name_problem out name)
     set(keywords alignas alignof auto bool break case char const constexpr continue default do double else enum

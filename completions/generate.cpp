@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
     std::size_t line = 1;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t open = text.find('@', at);
-        while (open != std::string::npos && !(open + 1 < text.size() && std::isupper(static_cast<unsigned char>(text[open + 1])))) {
+        while (open != std::string::npos &&
+               !(open + 1 < text.size() && std::isupper(static_cast<unsigned char>(text[open + 1])))) {
             open = text.find('@', open + 1);
         }
         if (open == std::string::npos) {

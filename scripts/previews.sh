@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures of previews: the sample picture the repository draws and the previews that
-# dotforge-cli makes of it ("Check before you flash"), and the photo by colour and on the panel modules. Usage: scripts/previews.sh [BUILD_DIR]   (default build)
+# dotforge-cli makes of it ("Check before you flash"), and the photo by colour and on the panel modules.
+# Usage: scripts/previews.sh [BUILD_DIR]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
