@@ -514,6 +514,27 @@ void RegisterConvert(const std::vector<std::uint8_t>& bmp, const std::filesystem
     }
 }
 
+// The limit of a conversion from an RGB PNG: libpng decoding the file alone, by its simplified API, into RGB in a
+// buffer made once.
+std::function<void(benchmark::State&)> LibpngDecodesAlone(std::shared_ptr<const std::vector<std::uint8_t>> png,
+                                                          int width, int height) {
+    return [png, width, height](benchmark::State& state) {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+        for (auto _ : state) {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            if (!png_image_begin_read_from_memory(&image, png->data(), png->size())) {
+                state.SkipWithError("libpng refused the PNG");
+                break;
+            }
+            image.format = PNG_FORMAT_RGB;
+            png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+            benchmark::DoNotOptimize(rgb.data());
+            benchmark::ClobberMemory();
+        }
+    };
+}
+
 std::vector<std::uint8_t> PhotoLikePng() {
     MemoryTarget png;
     WritePngRgb(testing::PhotoLike(1024, 768), png);
@@ -547,22 +568,7 @@ void RegisterByColour() {
             }
         },
         "libpng decode of the " + std::to_string(png->size()) + "-byte 1024x768 RGB PNG alone",
-        [png](benchmark::State& state) {
-            std::vector<std::uint8_t> rgb(1024 * 768 * 3);
-            for (auto _ : state) {
-                png_image image{};
-                image.version = PNG_IMAGE_VERSION;
-                if (!png_image_begin_read_from_memory(&image, png->data(), png->size())) {
-                    state.SkipWithError("libpng refused the PNG");
-                    break;
-                }
-                image.format = PNG_FORMAT_RGB;
-                png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
-                benchmark::DoNotOptimize(rgb.data());
-                benchmark::ClobberMemory();
-            }
-        },
-        2.0);
+        LibpngDecodesAlone(png, 1024, 768), 2.0);
 }
 
 // The panel modules' path, whole, from a photo-like RGB PNG in memory to the module's binary data in memory (read
@@ -587,22 +593,7 @@ void RegisterPanel(int width, int height, Module module, double goal) {
             }
         },
         "libpng decode of the " + std::to_string(png->size()) + "-byte " + size + " RGB PNG alone",
-        [png, width, height](benchmark::State& state) {
-            std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-            for (auto _ : state) {
-                png_image image{};
-                image.version = PNG_IMAGE_VERSION;
-                if (!png_image_begin_read_from_memory(&image, png->data(), png->size())) {
-                    state.SkipWithError("libpng refused the PNG");
-                    break;
-                }
-                image.format = PNG_FORMAT_RGB;
-                png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
-                benchmark::DoNotOptimize(rgb.data());
-                benchmark::ClobberMemory();
-            }
-        },
-        goal);
+        LibpngDecodesAlone(png, width, height), goal);
 }
 
 // Each dithering of the table on a photo-like 320 x 200 picture already in colour, for the monochrome module as

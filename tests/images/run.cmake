@@ -211,10 +211,6 @@ foreach(case "BAD_MODULE|mono-rowz|MODULE|${names_of_module}|--module"
         execute_process(COMMAND ${CMAKE_COMMAND} ${configure_args} -B ${work}/bad-${what} -D${variable}=${value}
             RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
     endif()
-    string(REGEX REPLACE "[ \n]+" " " flat "${log}")
-    string(FIND "${flat}" "${expected}" at)
-    if(status STREQUAL "0" OR at LESS 0)
-        message(FATAL_ERROR "${what} ${value} should have been refused with '${expected}':\n${log}")
-    endif()
+    expect_failure_saying("${what} ${value}" "${status}" "${log}" "${expected}")
 endforeach()
 message(STATUS "All held")

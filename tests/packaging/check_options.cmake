@@ -19,23 +19,26 @@ function(help_of command out_text)
     set(${out_text} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The long names in the option column of a help text ("  -m,--module color|mono   ..." gives --module); words
-# of the descriptions are not taken, so a mention there cannot stand in for the option itself.
-function(long_options text out_list)
+# The first group of REGEX on each line of a help text that it matches, one item each.
+function(line_matches text regex out_list)
     string(REPLACE ";" "," text "${text}")
     string(REPLACE "\n" ";" lines "${text}")
     set(found "")
     foreach(line IN LISTS lines)
-        if(line MATCHES "^  +(-[-A-Za-z0-9,]+)")
-            string(REPLACE "," ";" names "${CMAKE_MATCH_1}")
-            foreach(name IN LISTS names)
-                if(name MATCHES "^--[a-z]")
-                    list(APPEND found ${name})
-                endif()
-            endforeach()
+        if(line MATCHES "${regex}")
+            list(APPEND found "${CMAKE_MATCH_1}")
         endif()
     endforeach()
-    set(${out_list} ${found} PARENT_SCOPE)
+    set(${out_list} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The long names in the option column of a help text ("  -m,--module color|mono   ..." gives --module); words
+# of the descriptions are not taken, so a mention there cannot stand in for the option itself.
+function(long_options text out_list)
+    line_matches("${text}" "^  +(-[-A-Za-z0-9,]+)" columns)
+    string(REPLACE "," ";" names "${columns}")
+    list(FILTER names INCLUDE REGEX "^--[a-z]")
+    set(${out_list} ${names} PARENT_SCOPE)
 endfunction()
 
 # The first word of each line of the help's "Subcommands:" block.
@@ -58,16 +61,9 @@ endfunction()
 
 # The names of the values of options that take one of several ("--dither none|floyd-steinberg|...").
 function(value_names text out_list)
-    string(REPLACE ";" "," text "${text}")
-    string(REPLACE "\n" ";" lines "${text}")
-    set(found "")
-    foreach(line IN LISTS lines)
-        if(line MATCHES "^  +-[-A-Za-z0-9,]+ ([-a-z0-9]+(\\|[-a-z0-9]+)+)( |$)")
-            string(REPLACE "|" ";" names "${CMAKE_MATCH_1}")
-            list(APPEND found ${names})
-        endif()
-    endforeach()
-    set(${out_list} ${found} PARENT_SCOPE)
+    line_matches("${text}" "^  +-[-A-Za-z0-9,]+ ([-a-z0-9]+(\\|[-a-z0-9]+)+)( |$)" values)
+    string(REPLACE "|" ";" names "${values}")
+    set(${out_list} ${names} PARENT_SCOPE)
 endfunction()
 
 # What each module serves, from the help of -m: the displays and libraries after ", for " in each "name: ..." of
