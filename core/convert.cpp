@@ -45,7 +45,15 @@ Outcome WriteWhole(Target& target, const std::function<void(OutputStream&)>& wri
     return target.Finish() ? Outcome::Converted : Outcome::TargetWriteFailed;
 }
 
+std::string CarryProblem(const ModuleView& data, Format format, const WriteOptions& options) {
+    const FormatRow& row = RowOf(format);
+    return row.cannotCarry ? row.cannotCarry(data, options) : std::string();
+}
+
 Outcome Deliver(const ModuleView& data, Format format, Target& target, const WriteOptions& options) {
+    if (!CarryProblem(data, format, options).empty()) {
+        return Outcome::CannotCarry;
+    }
     return WriteWhole(target, [&](OutputStream& stream) { RowOf(format).write(data, stream, options); });
 }
 
@@ -69,6 +77,7 @@ ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Fo
         auto data = std::make_shared<const std::vector<std::uint8_t>>(std::move(prepared.data));
         report.laidOut = {prepared.width, prepared.height, *data};
         report.panelData = std::move(data);
+        report.problem = CarryProblem(report.laidOut, format, write);
         report.outcome = Deliver(report.laidOut, format, target, ForModule(write, module));
         return report;
     }

@@ -59,6 +59,10 @@ std::string BaseAddressProblem(std::uint64_t baseAddress, std::uint64_t size) {
     return {};
 }
 
+std::string IntelHexProblem(const ModuleView& data, const WriteOptions& options) {
+    return BaseAddressProblem(options.baseAddress, data.bytes.size());
+}
+
 void WriteIntelHex(const ModuleView& data, OutputStream& stream, const WriteOptions& options) {
     if (const std::string problem = BaseAddressProblem(options.baseAddress, data.bytes.size()); !problem.empty()) {
         throw std::invalid_argument(problem);

@@ -19,5 +19,7 @@ void WriteIntelHex(const ModuleView& data, OutputStream& stream, const WriteOpti
 // Why `size` bytes cannot be written from `baseAddress`: it or the data's last byte lies past 0xFFFFFFFF, the last
 // address Intel HEX reaches; "" when they fit.
 std::string BaseAddressProblem(std::uint64_t baseAddress, std::uint64_t size);
+// The same for the data and the options' base address, as the format's row asks it.
+std::string IntelHexProblem(const ModuleView& data, const WriteOptions& options);
 
 } // namespace dotforge

@@ -221,8 +221,8 @@ inline std::string CheckPngIntakeOutcome(std::span<const std::uint8_t> file, con
             return indexed ? "a palette or 8-bit grey PNG refused as not 8-bit" : "";
         }
         if (o.refusal == Outcome::TooLarge) {
-            if (!indexed || (width <= static_cast<std::uint32_t>(kMaxWidth) &&
-                             height <= static_cast<std::uint32_t>(kMaxHeight))) {
+            if (!indexed ||
+                (width <= static_cast<std::uint32_t>(kMaxWidth) && height <= static_cast<std::uint32_t>(kMaxHeight))) {
                 return "refused as too large, yet it is no indexed PNG or it fits";
             }
             return static_cast<std::uint32_t>(o.width) == width && static_cast<std::uint32_t>(o.height) == height
@@ -362,8 +362,8 @@ inline std::string CheckIntakeOutcome(std::span<const std::uint8_t> file, const 
 // Empty when it cannot be made.
 inline std::optional<std::string> AsFile(std::span<const std::uint8_t> file) {
     struct Scratch {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("dotforge-check-" + std::to_string(_getpid()) + ".bin");
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("dotforge-check-" + std::to_string(_getpid()) + ".bin");
         ~Scratch() { std::remove(path.string().c_str()); }
     };
     static const Scratch scratch;
@@ -899,6 +899,51 @@ inline std::string CheckConversion(std::span<const std::uint8_t> file) {
                 !broken.empty()) {
                 return also + "the command's " + broken;
             }
+        }
+    }
+    return {};
+}
+
+// The panel modules on the same source, read by its colours, with a dithering the source's last byte picks: data
+// of the size its layout takes, within the module's limits, with no padding bit set, that decodes to levels which,
+// laid out again, give the same data.
+inline std::string CheckPanelConversion(std::span<const std::uint8_t> file) {
+    ColourRequest request;
+    if (!file.empty()) {
+        const std::span<const DitherRow> dithers = Dithers();
+        request.dither = dithers[file.back() % dithers.size()].dither;
+        request.serpentine = RowOf(*request.dither).diffuses && (file.back() & 0x80) != 0;
+    }
+    for (const ModuleRow& module : Modules()) {
+        if (module.Indexed()) {
+            continue;
+        }
+        SpanSource source(file);
+        PreparedPanel prepared;
+        try {
+            prepared = PreparePanel(source, module.module, request);
+        } catch (const Exception&) {
+            return {};
+        }
+        if (!prepared.Accepted()) {
+            continue;
+        }
+        const std::string where = std::string(module.cliName) + ": ";
+        if (prepared.width < 0 || prepared.width > module.maxWidth || prepared.height < 0 ||
+            prepared.height > module.maxHeight) {
+            return where + "accepted a picture of " + checks::Str(prepared.width) + " x " +
+                   checks::Str(prepared.height);
+        }
+        if (prepared.data.size() != LaidOutSize(module.module, prepared.width, prepared.height)) {
+            return where + "data of another size than the layout takes";
+        }
+        if (std::string broken =
+                checks::CheckPanelDecode(module.module, {prepared.width, prepared.height, prepared.data});
+            !broken.empty()) {
+            return where + broken;
+        }
+        if (DecodePanelData({prepared.width, prepared.height, prepared.data}, module.module)->droppedBits != 0) {
+            return where + "a padding bit set";
         }
     }
     return {};
