@@ -103,6 +103,8 @@ const Form kForms[] = {
     {N_("',' or '}'")},
     {N_("',', 'db' or the end of the listing")},
     {N_("'db' or the end of the listing")},
+    {N_("',', '.byte' or the end of the listing")},
+    {N_("'.byte' or the end of the listing")},
     {N_("the end of the listing after '};'")},
     {N_("'const' or a label followed by ';'")},
 
