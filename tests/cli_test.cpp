@@ -2409,8 +2409,10 @@ TEST_F(Cli, PanelModulesTellTheirLimit) {
     const Finished mono = Run({"-m", "mono", "--threshold", "128", "-o", Path("out"), Path("widest.png")});
     EXPECT_EQ(mono.status, 1);
     EXPECT_NE(mono.err.find("larger than 320 x 200"), std::string::npos) << mono.err;
+#ifndef _WIN32 // the Windows build speaks English alone
     const Finished chinese = Run({"-m", "gray4", "-o", Path("out"), Path("wide.png")}, Speaking(kChinese));
     EXPECT_NE(chinese.err.find("圖形大小超過 4096 x 4096!!"), std::string::npos) << chinese.err;
+#endif
 }
 
 // Intel HEX reaches 0xFFFFFFFF: data that would run past it is told with the highest base address that fits, and
