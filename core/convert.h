@@ -2,12 +2,12 @@
 #pragma once
 
 #include "core/io/byte_source.h"
-#include "core/kinds.h"
-#include "core/write/listings.h"
-#include "core/outcome.h"
 #include "core/io/output_stream.h"
+#include "core/kinds.h"
+#include "core/outcome.h"
 #include "core/picture.h"
 #include "core/prepare/prepare.h"
+#include "core/write/listings.h"
 
 #include <functional>
 #include <string>
@@ -48,6 +48,9 @@ struct ConvertReport {
     bool byColourWouldRead = false;
     // The data laid out, in the workspace's data store, and the picture's size; empty when nothing was laid out.
     ModuleView laidOut;
+    // The colours of the picture laid out, so that an edge can draw the preview of laidOut without a second
+    // conversion.
+    ColourTable colours;
     // Of those, a BMP whose indices are run-length coded.
     bool runLength = false;
 };

@@ -1,0 +1,496 @@
+// The page in a real headless Chromium, driven through its labelled controls, against dotforge-cli itself:
+//
+//   node page_test.mjs --site SITE --cli DOTFORGE_CLI --serve scripts/web-serve.sh [--chromium PATH]
+//
+// One server (the one `make web-serve` starts) and one browser serve every case. Each case sets the page's
+// controls, downloads what the page gives and compares it with what dotforge-cli writes for the same command
+// line: the output's bytes, the preview's pixels against `dotforge-cli preview`'s PNG, the decoded picture
+// against `dotforge-cli decode`'s, and the messages, English and Traditional Chinese, against the CLI's standard
+// error. Every request must stay on the page's origin, and no case may leave an error or a warning on the console.
+import {execFileSync, spawn, spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+import {bmp8, decodePngRgb, pngRgb, photo, truncated} from './pictures.mjs';
+
+function argument(name, fallback) {
+    const at = process.argv.indexOf(name);
+    return at >= 0 ? process.argv[at + 1] : fallback;
+}
+const site = path.resolve(argument('--site'));
+const cli = path.resolve(argument('--cli'));
+const serve = path.resolve(argument('--serve'));
+const chromium = argument('--chromium', 'chromium');
+const only = argument('--only', '');
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dotforge-page-'));
+const downloads = path.join(work, 'downloads');
+fs.mkdirSync(downloads);
+
+// ---- The fixtures, made here ------------------------------------------------------------------------------------
+function put(name, bytes) {
+    fs.writeFileSync(path.join(work, name), bytes);
+    return path.join(work, name);
+}
+// An indexed logo: index 255 the background, odd width, a partial last page.
+put('logo.bmp', bmp8(37, 13, (x, y) => ((x - 18) ** 2 + (y - 6) ** 2 < 30 || x === 0 || y === 12 ? x % 7 : 255)));
+put('photo.png', pngRgb(48, 27, photo));
+put('tiny.png', pngRgb(1, 1, () => [10, 200, 30]));
+put('colours.gpl', 'GIMP Palette\nName: four\n#\n0 0 0 black\n255 255 255 white\n255 0 0 red\n0 0 255 blue\n');
+// Hostile inputs.
+put('wide.png', pngRgb(100000, 1, (x) => [x & 255, 0, 0]));
+put('cut.bmp', truncated(bmp8(40, 30, (x) => x), 200));
+put('photo.jpg', Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 0x4a, 0x46, 0x49, 0x46, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0]));
+put('huge.bmp', bmp8(32768, 32768, () => 0, {claimOnly: true}));
+put('empty.png', Buffer.alloc(0));
+
+function runCli(args, env = {}) {
+    const result = spawnSync(cli, args, {cwd: work, env: {...process.env, LANGUAGE: '', LC_ALL: '', LANG: 'C.UTF-8',
+        LC_MESSAGES: '', ...env}});
+    return {status: result.status, stderr: result.stderr.toString(), stdout: result.stdout};
+}
+
+// ---- The page's server and the browser --------------------------------------------------------------------------
+function startServer() {
+    const server = spawn(serve, [site, '0'], {stdio: ['ignore', 'pipe', 'pipe']});
+    return new Promise((resolve, reject) => {
+        let seen = '';
+        const look = (chunk) => {
+            seen += chunk.toString();
+            const port = /port (\d+)/.exec(seen);
+            if (port && port[1] !== '0') {
+                resolve({server, origin: `http://127.0.0.1:${port[1]}`});
+            }
+        };
+        server.stdout.on('data', look);
+        server.stderr.on('data', look);
+        server.on('exit', (code) => reject(new Error(`the server stopped (${code}): ${seen}`)));
+    });
+}
+
+const failures = [];
+let passed = 0;
+let consoleFaults = [];
+let foreignRequests = [];
+
+async function check(name, body) {
+    if (only && !name.includes(only)) {
+        return;
+    }
+    consoleFaults = [];
+    try {
+        await body();
+        if (consoleFaults.length > 0) {
+            throw new Error(`console: ${consoleFaults.join(' | ')}`);
+        }
+        passed += 1;
+        console.log(`ok      ${name}`);
+    } catch (failure) {
+        failures.push(name);
+        console.log(`FAILED  ${name}\n        ${String(failure.stack || failure).split('\n').join('\n        ')}`);
+    }
+}
+
+function expectEqual(actual, expected, what) {
+    const a = JSON.stringify(actual);
+    const e = JSON.stringify(expected);
+    if (a !== e) {
+        throw new Error(`${what}:\n  page: ${a.slice(0, 400)}\n  cli:  ${e.slice(0, 400)}`);
+    }
+}
+
+function expectBytes(actual, expected, what) {
+    if (Buffer.compare(Buffer.from(actual), Buffer.from(expected)) !== 0) {
+        throw new Error(`${what}: ${actual.length} bytes from the page, ${expected.length} from dotforge-cli, first ` +
+            `difference at ${[...actual].findIndex((byte, i) => byte !== expected[i])}`);
+    }
+}
+
+const {server, origin} = await startServer();
+const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    // As root Chromium starts only without its sandbox; users run these tests as themselves.
+    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        '--no-first-run', '--disable-quic', ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
+});
+const page = await browser.newPage();
+await page.setViewport({width: 1100, height: 900});
+page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn' || message.type() === 'warning') {
+        consoleFaults.push(`${message.type()}: ${message.text()}`);
+    }
+});
+page.on('pageerror', (error) => consoleFaults.push(`page error: ${error.message}`));
+page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(origin + '/') && !url.startsWith('blob:' + origin + '/') && !url.startsWith('data:')) {
+        foreignRequests.push(url);
+    }
+});
+const session = await page.createCDPSession();
+await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+
+async function idle() {
+    await page.waitForFunction(() => document.body.dataset.state === 'idle', {timeout: 20000});
+}
+
+async function openPage() {
+    await page.goto(origin + '/', {waitUntil: 'load'});
+    await page.waitForFunction(() => window.dotforgeTables !== undefined && document.body.dataset.state === 'idle');
+}
+
+// The control whose accessible name is `name`, as a user's assistive technology finds it.
+async function control(name) {
+    // A file input is a button inside the input in the accessibility tree, which the query does not hand back:
+    // it is found by the name it is given.
+    const found = (await page.$(`::-p-aria(${JSON.stringify(name)})`)) ||
+        (await page.$(`input[type="file"][aria-label=${JSON.stringify(name)}]`));
+    if (!found) {
+        throw new Error(`no control named "${name}"`);
+    }
+    return found;
+}
+
+async function setValue(name, value) {
+    const element = await control(name);
+    await element.evaluate((input, text) => {
+        input.value = text;
+        input.dispatchEvent(new Event(input.tagName === 'SELECT' ? 'change' : 'input', {bubbles: true}));
+    }, String(value));
+}
+
+async function setChecked(name, on) {
+    const element = await control(name);
+    if ((await element.evaluate((input) => input.checked)) !== on) {
+        await element.click();
+    }
+}
+
+async function download(buttonName, fileName) {
+    for (const file of fs.readdirSync(downloads)) {
+        fs.rmSync(path.join(downloads, file));
+    }
+    await (await control(buttonName)).click();
+    const target = path.join(downloads, fileName);
+    for (let waited = 0; waited < 10000; waited += 50) {
+        if (fs.existsSync(target)) {
+            return fs.readFileSync(target);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    throw new Error(`no download ${fileName}: ${fs.readdirSync(downloads).join(', ')}`);
+}
+
+async function addPictures(...names) {
+    const before = await page.$$eval('#picture-list li', (items) => items.length);
+    await (await control('Pictures')).uploadFile(...names.map((name) => path.join(work, name)));
+    await page.waitForFunction((count) => document.querySelectorAll('#picture-list li').length === count, {},
+        before + names.length);
+    await idle();
+}
+
+async function canvasPixels(name) {
+    return page.evaluate((label) => {
+        const canvas = [...document.querySelectorAll('canvas')].find((c) => c.getAttribute('aria-label') === label);
+        const context = canvas.getContext('2d');
+        return {width: canvas.width, height: canvas.height,
+            rgba: Array.from(context.getImageData(0, 0, canvas.width, canvas.height).data)};
+    }, name);
+}
+
+async function pageMessages(selector) {
+    return page.$$eval(`${selector} > div`, (lines) => lines.map((line) => line.textContent));
+}
+
+function cliLines(stderr) {
+    return stderr.split('\n').filter((line) => line !== '' && !line.startsWith('usage:') && !line.startsWith(' '));
+}
+
+// One case: the options set through the page's controls, and the same as dotforge-cli's words.
+async function setOptions(options) {
+    await setValue('Module', options.module);
+    await setValue('Format', options.format);
+    await setValue('Name', options.name || '');
+    await setChecked('By colour', Boolean(options.byColour));
+    await setValue('Threshold', options.threshold || 128);
+    await setValue('Dithering', options.dither || '');
+    await setChecked('Linear light', Boolean(options.linear));
+    await setChecked('Serpentine', Boolean(options.serpentine));
+    await setChecked('Invert', Boolean(options.invert));
+    await setValue('Fit width', options.fit ? options.fit[0] : '');
+    await setValue('Fit height', options.fit ? options.fit[1] : '');
+    await setValue('Rotate', options.rotate || '');
+    await setValue('Flip', options.flip || '');
+    await setValue('Look', options.look || 'lcd');
+    await setValue('Zoom', options.zoom || 4);
+    await setChecked('Grid', Boolean(options.grid));
+    await idle();
+}
+
+function cliWords(options) {
+    const words = ['-m', options.module, '-f', options.format];
+    if (options.name) {
+        words.push('-n', options.name);
+    }
+    for (const [key, flag] of [['threshold', '--threshold'], ['dither', '--dither'], ['palette', '--palette']]) {
+        if (options[key]) {
+            words.push(flag, String(options[key]));
+        }
+    }
+    for (const [key, flag] of [['linear', '--linear'], ['serpentine', '--serpentine'], ['invert', '--invert']]) {
+        if (options[key]) {
+            words.push(flag);
+        }
+    }
+    if (options.fit) {
+        words.push('--fit', options.fit.join('x'));
+    }
+    if (options.rotate) {
+        words.push('--rotate', options.rotate);
+    }
+    if (options.flip) {
+        words.push('--flip', options.flip);
+    }
+    return words;
+}
+
+function previewWords(options) {
+    const byColour = cliWords(options).slice(4).filter((word, i, all) => word !== '-n' && all[i - 1] !== '-n');
+    return ['preview', '-m', options.module, '--scale', String(options.zoom || 4), '--look', options.look || 'lcd',
+        ...(options.grid ? ['--grid'] : []), ...byColour];
+}
+
+async function conversionCase(picture, options) {
+    const words = cliWords(options);
+    await check(`convert ${picture} ${words.join(' ')}`, async () => {
+        await openPage();
+        if (options.palette) {
+            await (await control('Palette')).uploadFile(path.join(work, options.palette));
+        }
+        await addPictures(picture);
+        await setOptions(options);
+        const target = picture.replace(/\.[^.]*$/, '') + '.lcm';
+        const made = runCli([...words, '-o', `cli-${target}`, picture]);
+        expectEqual(made.status, 0, `dotforge-cli's exit status (${made.stderr})`);
+        const command = await (await control('Command line')).evaluate((text) => text.value.split('\n')[0]);
+        expectEqual(command, ['dotforge-cli', ...words, picture].join(' '), 'the command line');
+        expectBytes(await download('Download', target), fs.readFileSync(path.join(work, `cli-${target}`)),
+            'the downloaded output');
+        const previewed = runCli([...previewWords(options), '-o', 'cli-preview.png', picture]);
+        expectEqual(previewed.status, 0, `dotforge-cli preview's exit status (${previewed.stderr})`);
+        const expected = decodePngRgb(fs.readFileSync(path.join(work, 'cli-preview.png')));
+        const drawn = await canvasPixels('Preview');
+        expectEqual([drawn.width, drawn.height], [expected.width, expected.height], 'the preview\'s size');
+        const rgba = [];
+        for (let i = 0; i < expected.rgb.length; i += 3) {
+            rgba.push(expected.rgb[i], expected.rgb[i + 1], expected.rgb[i + 2], 255);
+        }
+        expectBytes(drawn.rgba, rgba, 'the preview\'s pixels');
+    });
+}
+
+await openPage();
+const tables = await page.evaluate(() => window.dotforgeTables);
+
+// Every module with every format, on the indexed logo as it is stored.
+for (const module of tables.modules) {
+    for (const format of tables.formats) {
+        await conversionCase('logo.bmp', {module: module.name, format: format.name});
+    }
+}
+// By colour, with each module's own options, each dithering it takes and the edits.
+for (const module of tables.modules) {
+    const base = {module: module.name, format: tables.formats[0].name, byColour: true};
+    if (module.threshold) {
+        base.threshold = 100;
+    }
+    if (module.palette) {
+        base.palette = 'colours.gpl';
+    }
+    await conversionCase('photo.png', base);
+    for (const dither of [...module.dithers, ...module.dithersWithPalette]) {
+        if (dither !== tables.dithers[0].name) {
+            await conversionCase('photo.png', {...base, dither, name: 'art', look: 'oled', zoom: 2});
+        }
+    }
+    const diffusing = tables.dithers.find((row) => row.diffuses && [...module.dithers,
+        ...module.dithersWithPalette].includes(row.name));
+    if (diffusing) {
+        await conversionCase('photo.png', {...base, dither: diffusing.name, linear: true, serpentine: true,
+            fit: [30, 20], rotate: '90', flip: 'h', grid: true, zoom: 5, look: 'paper'});
+    }
+    if (module.invert) {
+        await conversionCase('logo.bmp', {module: module.name, format: 'asm', invert: true, flip: 'v', zoom: 1});
+    }
+}
+await conversionCase('tiny.png', {module: tables.modules[tables.modules.length - 1].name, format: 'bin',
+    byColour: true, threshold: tables.modules[tables.modules.length - 1].threshold ? 128 : undefined,
+    palette: tables.modules[tables.modules.length - 1].palette ? 'colours.gpl' : undefined});
+
+// A picture in true colour turns "By colour" on by itself for a module that converts it by the threshold.
+await check('by colour turns itself on for a picture in true colour', async () => {
+    await openPage();
+    const mono = tables.modules.find((row) => row.threshold);
+    await setValue('Module', mono.name);
+    await addPictures('photo.png');
+    expectEqual(await (await control('By colour')).evaluate((box) => box.checked), true, 'By colour');
+    await addPictures('logo.bmp');
+    expectEqual(await (await control('By colour')).evaluate((box) => box.checked), false,
+        'By colour for the indexed picture');
+});
+
+// Download all: one archive of every picture's output, each as dotforge-cli makes it.
+await check('download all gives every output in one archive', async () => {
+    await openPage();
+    const mono = tables.modules.find((row) => row.threshold);
+    await setValue('Module', mono.name);
+    await setValue('Format', 'c');
+    await addPictures('logo.bmp', 'photo.png', 'cut.bmp');
+    const archive = await download('Download all', 'dotforge.zip');
+    const listed = execFileSync('unzip', ['-Z1', '-'], {input: archive, stdio: ['pipe', 'pipe', 'ignore']});
+    fs.writeFileSync(path.join(work, 'all.zip'), archive);
+    expectEqual(execFileSync('unzip', ['-Z1', path.join(work, 'all.zip')]).toString().trim().split('\n'),
+        ['logo.lcm', 'photo.lcm'], `the archive's files (${listed.length})`);
+    execFileSync('unzip', ['-o', '-q', path.join(work, 'all.zip'), '-d', path.join(work, 'unzipped')]);
+    runCli(['-m', mono.name, '-f', 'c', '-o', 'cli-logo.lcm', 'logo.bmp']);
+    runCli(['-m', mono.name, '-f', 'c', '--threshold', '128', '-o', 'cli-photo.lcm', 'photo.png']);
+    for (const name of ['logo', 'photo']) {
+        expectBytes(fs.readFileSync(path.join(work, 'unzipped', `${name}.lcm`)),
+            fs.readFileSync(path.join(work, `cli-${name}.lcm`)), `${name}.lcm in the archive`);
+    }
+});
+
+// Hostile inputs: each told beside its picture as dotforge-cli tells it, in both languages, and the page goes on.
+const hostile = [
+    {picture: 'wide.png', module: 'mono', byColour: false},
+    {picture: 'wide.png', module: 'mono', byColour: true},
+    {picture: 'cut.bmp', module: 'color'},
+    {picture: 'photo.jpg', module: 'color'},
+    {picture: 'huge.bmp', module: 'mono', byColour: true},
+    {picture: 'empty.png', module: 'color'},
+    {picture: 'photo.png', module: 'color'},
+];
+for (const [language, env] of [['en', {}], ['zh-TW', {LANGUAGE: 'zh_TW', LANG: 'zh_TW.UTF-8'}]]) {
+    for (const hostileCase of hostile) {
+        await check(`${language}: ${hostileCase.picture} to ${hostileCase.module}${hostileCase.byColour ? ' by colour' : ''}`,
+            async () => {
+                await openPage();
+                await setValue('Module', hostileCase.module);
+                await addPictures(hostileCase.picture);
+                await setChecked('By colour', Boolean(hostileCase.byColour));
+                await idle();
+                // The language switched afterwards: the messages follow it.
+                await setValue('Language', language);
+                const words = ['-m', hostileCase.module, ...(hostileCase.byColour ? ['--threshold', '128'] : []),
+                    '-o', 'hostile.lcm', hostileCase.picture];
+                const told = runCli(words, env);
+                expectEqual(told.status, 1, 'dotforge-cli\'s exit status');
+                expectEqual(await pageMessages('#picture-list li .messages'), cliLines(told.stderr),
+                    'the messages beside the picture');
+                // The page goes on: the next picture converts.
+                await page.select('#language', 'en');
+                await page.select('#module', 'color');
+                await addPictures('logo.bmp');
+                const converted = await page.evaluate(() => document.getElementById('output').value.length);
+                if (converted === 0) {
+                    throw new Error('no output for a good picture after the hostile one');
+                }
+            });
+    }
+}
+
+// A request that the module does not take is told as dotforge-cli tells it.
+await check('an option the module does not take', async () => {
+    await openPage();
+    await setValue('Module', 'color');
+    await addPictures('logo.bmp');
+    await setValue('Rotate', '90');
+    await (await control('Palette')).uploadFile(path.join(work, 'colours.gpl'));
+    await setChecked('By colour', true);
+    await setChecked('Linear light', true);
+    await idle();
+    const told = runCli(['-m', 'color', '--palette', 'colours.gpl', '--linear', '--rotate', '90', 'logo.bmp']);
+    expectEqual(told.status, 2, 'dotforge-cli\'s exit status');
+    const line = cliLines(told.stderr)[0].replace(/^dotforge-cli: /, '');
+    expectEqual(await pageMessages('#option-messages'), [`dotforge-cli: ${line}`], 'the message');
+});
+
+// Decode: pasted listings and a binary data file give dotforge-cli decode's picture.
+async function decodeCase(name, prepare) {
+    await check(`decode ${name}`, async () => {
+        await openPage();
+        const {cliArgs, fileName} = await prepare();
+        const made = runCli(['decode', ...cliArgs, '-o', 'cli-decoded.png']);
+        expectEqual(made.status, 0, `dotforge-cli decode's exit status (${made.stderr})`);
+        const expected = fs.readFileSync(path.join(work, 'cli-decoded.png'));
+        expectBytes(await download('Download picture', fileName), expected, 'the decoded picture');
+        const drawn = await canvasPixels('Decoded');
+        const picture = decodePngRgb(expected, true);
+        expectEqual([drawn.width, drawn.height], [picture.width, picture.height], 'the decoded canvas\'s size');
+    });
+}
+for (const [format, module] of [['c', 'mono'], ['asm', 'color'], ['c', 'color']]) {
+    await decodeCase(`a pasted ${format} listing of the ${module} module`, async () => {
+        runCli(['-m', module, '-f', format, '-o', `listing.${format}`, 'logo.bmp']);
+        const text = fs.readFileSync(path.join(work, `listing.${format}`), 'latin1');
+        await setValue('Listing', text);
+        await idle();
+        return {cliArgs: [`listing.${format}`], fileName: 'listing.decoded.png'};
+    });
+}
+await decodeCase('binary data with its size and module', async () => {
+    runCli(['-m', 'mono', '-f', 'bin', '-o', 'logo.bin', 'logo.bmp']);
+    await (await control('Data')).uploadFile(path.join(work, 'logo.bin'));
+    await setValue('Module of the data', 'mono');
+    await setValue('Size (binary data)', '37x13');
+    await idle();
+    return {cliArgs: ['-m', 'mono', '--size', '37x13', 'logo.bin'], fileName: 'logo.decoded.png'};
+});
+await check('decode of a listing with a fault tells its line and column', async () => {
+    await openPage();
+    fs.writeFileSync(path.join(work, 'listing.txt'), 'const unsigned char PIC[3]={ /* 1 x 3 */\r\n 0x01,0x02 };\r\n');
+    await setValue('Listing', fs.readFileSync(path.join(work, 'listing.txt'), 'latin1'));
+    await idle();
+    const told = runCli(['decode', 'listing.txt']);
+    expectEqual(await pageMessages('#decode-messages'), cliLines(told.stderr), 'the messages');
+});
+
+// The names the page promises, found as a user's tools find them.
+await check('every control has its name', async () => {
+    await openPage();
+    for (const name of ['Pictures', 'Module', 'Format', 'Threshold', 'Dithering', 'Linear light', 'Serpentine',
+        'Invert', 'Palette', 'Fit width', 'Fit height', 'Rotate', 'Flip', 'Name', 'By colour', 'Preview', 'Look',
+        'Output', 'Download', 'Download all', 'Command line', 'Language', 'Listing', 'Data', 'Decoded',
+        'Download picture']) {
+        await control(name);
+    }
+    const values = await page.evaluate(() => ['module', 'dithering', 'rotate', 'flip'].map((id) =>
+        [...document.getElementById(id).options].map((item) => item.value)));
+    expectEqual(values[0], tables.modules.map((row) => row.name), 'the modules\' values');
+    expectEqual(values[2], ['', '90', '180', '270'], 'the rotations\' values');
+    expectEqual(values[3], ['', 'h', 'v'], 'the flips\' values');
+});
+
+// The page in Traditional Chinese where the browser asks for it.
+await check('the browser\'s language chooses the page\'s', async () => {
+    const other = await browser.newPage();
+    await other.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', {get: () => ['zh-TW', 'en']}));
+    await other.goto(origin + '/');
+    await other.waitForFunction(() => window.dotforgeTables !== undefined);
+    expectEqual(await other.evaluate(() => [document.documentElement.lang, document.getElementById('language').value]),
+        ['zh-TW', 'zh-TW'], 'the language');
+    await other.close();
+});
+
+await check('no request left the page\'s origin', async () => {
+    expectEqual(foreignRequests, [], 'requests elsewhere');
+});
+
+await browser.close();
+server.kill();
+fs.rmSync(work, {recursive: true, force: true});
+console.log(`${passed} passed, ${failures.length} failed`);
+process.exit(failures.length === 0 && passed > 0 ? 0 : 1);

@@ -1,0 +1,389 @@
+#include "words.h"
+
+#include "json.h"
+
+#include "core/errors.h"
+#include "core/prepare/colour_image.h"
+#include "core/read/readers.h"
+#include "core/write/listings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace dotforge::web {
+
+namespace {
+
+std::string Array(const std::vector<std::string>& items) {
+    std::string json = "[";
+    for (const std::string& item : items) {
+        json += (json.size() > 1 ? "," : "") + item;
+    }
+    return json + "]";
+}
+
+std::vector<std::string> QuotedAll(const std::vector<std::string>& texts) {
+    std::vector<std::string> quoted;
+    for (const std::string& text : texts) {
+        quoted.push_back(Quoted(text));
+    }
+    return quoted;
+}
+
+// A whole number of at most `digits` digits, as the CLI's options take them.
+std::optional<int> Whole(std::string_view text, std::size_t digits = 4) {
+    int value = 0;
+    if (text.empty() || text.size() > digits ||
+        std::from_chars(text.data(), text.data() + text.size(), value).ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// WxH, each side from `least` to `most`.
+std::optional<FitBox> WxH(std::string_view text, int least, int most) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<int> width = Whole(text.substr(0, x));
+    const std::optional<int> height = Whole(text.substr(x + 1));
+    if (!width || !height || *width < least || *height < least || *width > most || *height > most) {
+        return std::nullopt;
+    }
+    return FitBox{*width, *height};
+}
+
+// Reads the words as the CLI's options, each with its value where it takes one. `take` handles one option and
+// tells whether it knew it; an option it does not know is a fault of the page, told as such.
+void ReadOptions(
+    const Words& words, Messages& messages,
+    const std::function<bool(const std::string& option, const std::function<std::string()>& value)>& take) {
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        const std::string& option = words[at];
+        bool missing = false;
+        const auto value = [&]() -> std::string {
+            if (at + 1 >= words.size()) {
+                missing = true;
+                return {};
+            }
+            return words[++at];
+        };
+        if (!take(option, value) || missing) {
+            messages.Add("options", "The following argument was not expected: {0}", {option});
+        }
+    }
+}
+
+template <typename Kind> std::string Names(std::span<const Kind> rows) {
+    std::vector<std::string> names;
+    for (const Kind& row : rows) {
+        names.push_back(Quoted(row.cliName));
+    }
+    return Array(names);
+}
+
+} // namespace
+
+Words SplitWords(std::string_view text) {
+    Words words;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        words.emplace_back(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    return words;
+}
+
+void Messages::Put(std::string_view about, std::string_view id, const std::vector<std::string>& fields,
+                   std::string_view extra) {
+    Json message;
+    message.Text("about", about).Text("id", id).Raw("fields", Array(QuotedAll(fields)));
+    json_ += (json_.empty() ? "" : ",") + message.Close();
+    if (!extra.empty()) {
+        json_.insert(json_.size() - 1, std::string(",") + std::string(extra));
+    }
+}
+
+void Messages::Add(std::string_view about, std::string_view id, std::vector<std::string> fields) {
+    Put(about, id, fields, {});
+}
+
+void Messages::AddCore(std::string_view about, std::string_view english) {
+    Put(about, "{0}", {std::string(english)}, {});
+}
+
+void Messages::AddOutcome(std::string_view about, Outcome outcome) {
+    // The CLI's words of each outcome of a source.
+    switch (outcome) {
+    case Outcome::NotEightBit:
+        return Add(about, "not a 256-colour (8-bit) picture");
+    case Outcome::TooLarge:
+        return Add(about, "larger than 320 x 200");
+    case Outcome::TargetOpenFailed:
+        return Add(about, "cannot open the file for writing");
+    case Outcome::TargetWriteFailed:
+        return Add(about, "writing the file failed");
+    case Outcome::Converted:
+        return Add(about, "converted");
+    }
+}
+
+void Messages::AddFailure(std::string_view about, std::string_view english) {
+    Put(about, "{0}", {WithFullStop(english)}, {});
+}
+
+void Messages::AddPlural(std::string_view about, std::string_view one, std::string_view many, std::int64_t n,
+                         std::vector<std::string> fields) {
+    Put(about, one, fields, "\"plural\":" + Quoted(many) + ",\"n\":" + std::to_string(n));
+}
+
+void Messages::Usage(std::string_view about, std::string_view id, std::vector<std::string> fields) {
+    fields.insert(fields.begin(), std::string());
+    Put(about, id, fields, "\"usage\":true");
+}
+
+void Messages::AddListingFault(const ListingError& error, std::string_view text, Format format) {
+    const std::string place = "\"line\":" + std::to_string(error.line) + ",\"column\":" + std::to_string(error.column);
+    Put("data", "expected {0}", {error.expected}, place);
+    if (!error.expected.starts_with("the size ")) {
+        return;
+    }
+    // Where the header gives the size: the first character after "[" in C, after "size:" in Asm, counted as the
+    // listing reader counts.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    std::size_t at = std::string_view::npos;
+    if (format == Format::C) {
+        at = text.find('[');
+    } else if (const std::size_t semicolon = text.find(';'); semicolon != std::string_view::npos) {
+        const std::size_t size = text.find("size", semicolon);
+        at = size == std::string_view::npos ? size : text.find(':', size);
+    }
+    at = at == std::string_view::npos ? at : text.find_first_not_of(" \t\r\n", at + 1);
+    if (at == std::string_view::npos) {
+        return;
+    }
+    const std::string_view before = text.substr(0, at);
+    const std::size_t lineEnd = before.rfind('\n');
+    const std::size_t lineStart = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+    Put("data", "note: the header's size is here; make it and the number of values agree", {},
+        "\"line\":" + std::to_string(std::count(before.begin(), before.end(), '\n') + 1) +
+            ",\"column\":" + std::to_string(at - lineStart + 1));
+}
+
+Request ReadRequest(const Words& words, Messages& messages) {
+    Request request;
+    ColourRequest& colour = request.colour;
+    const auto bad = [&](const std::string& option, const std::string& value) {
+        messages.Add("options", "Could not convert: {0} = {1}", {option, value});
+    };
+    ReadOptions(words, messages, [&](const std::string& option, const auto& value) {
+        if (option == "-m" || option == "-f" || option == "--dither" || option == "--look") {
+            const std::string name = value();
+            const bool known =
+                option == "-m"         ? (ModuleNamed(name) ? (request.module = *ModuleNamed(name), true) : false)
+                : option == "-f"       ? (FormatNamed(name) ? (request.format = *FormatNamed(name), true) : false)
+                : option == "--dither" ? (DitherNamed(name) ? (colour.dither = *DitherNamed(name), true) : false)
+                                       : (LookNamed(name) ? (request.preview.look = *LookNamed(name), true) : false);
+            if (!known) {
+                bad(option, name);
+            }
+        } else if (option == "-n") {
+            request.name = value();
+            if (!IsListingName(request.name)) {
+                messages.Add("options", "not a C identifier of at most 63 characters: {0}", {request.name});
+            }
+        } else if (option == "--threshold" || option == "--transparent-index" || option == "--scale") {
+            const std::string text = value();
+            const std::optional<int> number = Whole(text, 3);
+            const int least = option == "--threshold" ? 1 : option == "--scale" ? kMinScale : 0;
+            const int most = option == "--scale" ? kMaxScale : 255;
+            if (!number || *number < least || *number > most) {
+                messages.Add("options", "{0}: Value {1} not in range {2} to {3}",
+                             {option, text, std::to_string(least), std::to_string(most)});
+            } else if (option == "--threshold") {
+                colour.threshold = *number;
+            } else if (option == "--transparent-index") {
+                colour.transparentIndex = static_cast<std::uint8_t>(*number);
+            } else {
+                request.preview.scale = *number;
+            }
+        } else if (option == "--palette") {
+            value(); // the file's name: its bytes come with the call
+            request.palette = true;
+            colour.palette = ColourTable{};
+        } else if (option == "--fit") {
+            const std::string text = value();
+            colour.fit = WxH(text, 1, kMaxColourSide);
+            if (!colour.fit) {
+                messages.Add("options", "expected WxH with sides from 1 to 8192, such as 128x64, not {0}", {text});
+            }
+        } else if (option == "--rotate") {
+            const std::string turn = value();
+            colour.rotation = turn == "90"    ? Rotation::Clockwise90
+                              : turn == "180" ? Rotation::Half
+                              : turn == "270" ? Rotation::Clockwise270
+                                              : (bad(option, turn), Rotation::None);
+        } else if (option == "--flip") {
+            const std::string mirror = value();
+            colour.mirror = mirror == "h"   ? Mirror::Horizontal
+                            : mirror == "v" ? Mirror::Vertical
+                                            : (bad(option, mirror), Mirror::None);
+        } else if (option == "--linear" || option == "--serpentine" || option == "--invert" || option == "--grid") {
+            (option == "--linear"       ? colour.linear
+             : option == "--serpentine" ? colour.serpentine
+             : option == "--invert"     ? colour.invert
+                                        : request.preview.grid) = true;
+        } else {
+            return false;
+        }
+        return true;
+    });
+    request.preview.module = request.module;
+    if (request.preview.grid && request.preview.scale < kMinGridScale) {
+        messages.Add("options", "needs a scale of 4 or more");
+    }
+    if (const std::string problem = RequestProblem(colour, request.module); !problem.empty()) {
+        messages.AddCore("options", problem);
+    }
+    return request;
+}
+
+DecodeRequest ReadDecodeRequest(const Words& words, Messages& messages) {
+    DecodeRequest request;
+    ReadOptions(words, messages, [&](const std::string& option, const auto& value) {
+        if (option == "-m") {
+            const std::string name = value();
+            request.module = ModuleNamed(name);
+            if (!request.module) {
+                messages.Add("options", "Could not convert: {0} = {1}", {option, name});
+            }
+        } else if (option == "--size") {
+            const std::string text = value();
+            request.size = WxH(text, 0, 999);
+            if (!request.size) {
+                messages.Add("options", "expected WxH, such as 128x64, not {0}", {text});
+            } else if (request.size->width > kMaxWidth || request.size->height > kMaxHeight) {
+                messages.Add("options", "a picture is at most 320 x 200, not {0}", {text});
+                request.size.reset();
+            }
+        } else if (option == "--palette") {
+            value();
+            request.palette = true;
+        } else {
+            return false;
+        }
+        return true;
+    });
+    if (request.size && !request.module) {
+        messages.Add("options", "{0} requires {1}", {"--size", "-m"});
+    }
+    return request;
+}
+
+std::string TablesJson() {
+    std::vector<std::string> modules;
+    for (const ModuleRow& row : Modules()) {
+        // What the module takes, as the core's own rules for requests say.
+        const auto takes = [&](const std::function<void(ColourRequest&)>& ask) {
+            ColourRequest request;
+            ask(request);
+            return RequestProblem(request, row.module).empty();
+        };
+        std::vector<std::string> plain;       // ditherings that serve it by themselves
+        std::vector<std::string> withPalette; // those that need a palette
+        for (const DitherRow& dither : Dithers()) {
+            if (takes([&](ColourRequest& r) { r.dither = dither.dither; })) {
+                plain.push_back(Quoted(dither.cliName));
+            } else if (takes([&](ColourRequest& r) {
+                           r.dither = dither.dither;
+                           r.palette = ColourTable{};
+                       })) {
+                withPalette.push_back(Quoted(dither.cliName));
+            }
+        }
+        Json module;
+        module.Text("name", row.cliName)
+            .Text("help", row.help)
+            .Bool("threshold", takes([](ColourRequest& r) { r.threshold = 128; }))
+            .Bool("palette", takes([](ColourRequest& r) { r.palette = ColourTable{}; }))
+            .Bool("invert", takes([](ColourRequest& r) { r.invert = true; }))
+            .Bool("transparentIndex", takes([](ColourRequest& r) {
+                      r.palette = ColourTable{};
+                      r.transparentIndex = 0;
+                  }))
+            .Raw("dithers", Array(plain))
+            .Raw("dithersWithPalette", Array(withPalette));
+        modules.push_back(module.Close());
+    }
+    std::vector<std::string> formats;
+    for (const FormatRow& row : Formats()) {
+        formats.push_back(Json().Text("name", row.cliName).Text("help", row.help).Close());
+    }
+    std::vector<std::string> dithers;
+    for (const DitherRow& row : Dithers()) {
+        dithers.push_back(Json().Text("name", row.cliName).Bool("diffuses", row.diffuses).Close());
+    }
+    std::vector<std::string> pictures;
+    for (const ReaderRow& row : Readers()) {
+        if (row.picture && row.ReadsPicture()) {
+            std::vector<std::string> patterns(row.patterns.begin(), row.patterns.end());
+            pictures.push_back(Json().Text("name", row.name).Raw("patterns", Array(QuotedAll(patterns))).Close());
+        }
+    }
+    Json limits;
+    limits.Number("minScale", kMinScale)
+        .Number("maxScale", kMaxScale)
+        .Number("minGridScale", kMinGridScale)
+        .Number("maxFitSide", kMaxColourSide)
+        .Number("maxWidth", kMaxWidth)
+        .Number("maxHeight", kMaxHeight)
+        .Text("defaultName", kDefaultName);
+    return Json()
+        .Raw("modules", Array(modules))
+        .Raw("formats", Array(formats))
+        .Raw("dithers", Array(dithers))
+        .Raw("looks", Names(Looks()))
+        .Raw("pictures", Array(pictures))
+        .Raw("limits", limits.Close())
+        .Close();
+}
+
+std::string_view OutcomeName(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Converted:
+        return "converted";
+    case Outcome::NotEightBit:
+        return "not-eight-bit";
+    case Outcome::TooLarge:
+        return "too-large";
+    case Outcome::TargetOpenFailed:
+    case Outcome::TargetWriteFailed:
+        break;
+    }
+    return "target-failed";
+}
+
+std::string SizeText(std::int32_t width, std::int32_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::string PicturesRead(bool all) {
+    std::vector<std::string_view> names;
+    for (const ReaderRow& row : Readers()) {
+        if (row.picture && row.ReadsPicture()) {
+            names.push_back(row.name);
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? (all ? " and " : " or ") : ", ") + std::string(names[i]);
+    }
+    return text;
+}
+
+} // namespace dotforge::web
