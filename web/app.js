@@ -76,6 +76,8 @@ function buildControls() {
     fillSelect($('module'), tables.modules.map((row) => [row.name, `${row.name} — ${words.reword(row.help)}`]), true);
     fillSelect($('format'), tables.formats.map((row) => [row.name, `${row.name} — ${words.reword(row.help)}`]), true);
     fillSelect($('look'), tables.looks.map((name) => [name, name]), true);
+    fillSelect($('asm-syntax'), tables.asmSyntaxes.map((row) => [row.name, `${row.name} — ${words.reword(row.help)}`]),
+        true);
     fillSelect($('decode-module'),
         [['', words.label('fromTheTable')], ...tables.modules.map((row) => [row.name, row.name])], true);
     $('zoom').min = tables.limits.minScale;
@@ -104,6 +106,11 @@ function updateModuleControls() {
     enable('palette', byColour && row.palette);
     enable('transparent-index', byColour && row.transparentIndex && palette !== null);
     enable('invert', row.invert);
+    enable('background', row.background);
+    const format = $('format').value;
+    enable('attribute', format === 'header');
+    enable('asm-syntax', format === 'asm');
+    enable('base-address', format === 'ihex');
 }
 
 function translatePage() {
@@ -162,6 +169,19 @@ function convertWords(picture) {
     if (row.invert && $('invert').checked) {
         list.push('--invert');
     }
+    if (row.background && $('background').value.trim() !== '') {
+        list.push('--background', $('background').value.trim());
+    }
+    const format = $('format').value;
+    if (format === 'header' && $('attribute').value !== '') {
+        list.push('--attribute', $('attribute').value);
+    }
+    if (format === 'asm' && $('asm-syntax').value !== tables.asmSyntaxes[0].name) {
+        list.push('--asm-syntax', $('asm-syntax').value);
+    }
+    if (format === 'ihex' && $('base-address').value.trim() !== '') {
+        list.push('--base-address', $('base-address').value.trim());
+    }
     const box = fit();
     if (box) {
         list.push('--fit', box);
@@ -183,6 +203,12 @@ function previewWords() {
     return list;
 }
 
+// The conversion's words that the preview command takes: all but the name and the format's own options.
+function withoutFormatOptions(list) {
+    const formatOnly = ['-n', '--attribute', '--asm-syntax', '--base-address'];
+    return list.filter((word, i, all) => !formatOnly.includes(word) && !formatOnly.includes(all[i - 1]));
+}
+
 // A word as a POSIX shell takes it.
 function shellWord(word) {
     return /^[A-Za-z0-9_@%+=:,./-]+$/.test(word) ? word : `'${word.replace(/'/g, `'\\''`)}'`;
@@ -192,7 +218,7 @@ function commandLines(picture) {
     const list = convertWords(picture);
     const source = shellWord(picture ? picture.name : 'picture.png');
     const module = list.slice(0, 2);
-    const byColour = list.slice(4).filter((word, i, all) => word !== '-n' && all[i - 1] !== '-n');
+    const byColour = withoutFormatOptions(list.slice(4));
     return [
         ['dotforge-cli', ...list.map(shellWord), source].join(' '),
         ['dotforge-cli preview', ...module, ...previewWords(), ...byColour.map(shellWord),
@@ -204,6 +230,7 @@ function commandLines(picture) {
 // The dotforge_add_images call of a CMakeLists.txt: the array is named after the picture there.
 function cmakeCall(picture) {
     const list = convertWords(picture);
+    // The function names each array after its picture.
     const options = list.slice(4).filter((word, i, all) => word !== '-n' && all[i - 1] !== '-n');
     const lines = ['dotforge_add_images(firmware', `    MODULE ${list[1]} FORMAT ${list[3]}`];
     if (options.length > 0) {
@@ -565,10 +592,11 @@ function wire() {
         }
     });
     for (const id of ['module', 'format', 'dithering', 'linear', 'serpentine', 'invert', 'rotate', 'flip', 'look',
-        'grid']) {
+        'grid', 'asm-syntax']) {
         $(id).addEventListener('change', changed);
     }
-    for (const id of ['threshold', 'name', 'fit-width', 'fit-height', 'zoom', 'transparent-index']) {
+    for (const id of ['threshold', 'name', 'fit-width', 'fit-height', 'zoom', 'transparent-index', 'background',
+        'attribute', 'base-address']) {
         $(id).addEventListener('input', changed);
     }
     $('threshold').addEventListener('input', () => ($('threshold-value').value = $('threshold').value));

@@ -96,7 +96,30 @@ std::optional<ColourTable> PaletteOf(std::span<const std::uint8_t> bytes, Messag
 }
 
 // The refusal of a source, with the hint the CLI gives after it.
-void TellRefusal(Outcome refusal, const Prepared& form, bool empty, const ColourRequest& request, Messages& messages) {
+void TellRefusal(Outcome refusal, const Prepared& form, bool empty, const ColourRequest& request, Module module,
+                 Messages& messages) {
+    const ModuleRow& row = RowOf(module);
+    if (!row.Indexed()) {
+        // A panel module reads every picture by its colours: what it refuses is a form no reader takes, or a size.
+        if (refusal == Outcome::NotEightBit) {
+            messages.Add("source", "a {0} picture in a form that cannot be read in colour", {PicturesRead(false)});
+            messages.Add("source", "hint: save it as an uncompressed BMP or as a PNG");
+        } else if (refusal == Outcome::TooLarge) {
+            messages.Add("source", "larger than {0}", {SizeText(row.maxWidth, row.maxHeight)});
+            if (request.fit) {
+                messages.Add("source", "hint: it is still larger after the edits: give --fit a smaller size, one "
+                                       "that fits once --rotate has turned it");
+            } else {
+                messages.Add("source",
+                             "hint: scale it down with --fit to the size of your display, such as --fit 800x480; at "
+                             "most {0}",
+                             {std::to_string(row.maxWidth) + "x" + std::to_string(row.maxHeight)});
+            }
+        } else {
+            messages.AddOutcome("source", refusal);
+        }
+        return;
+    }
     messages.AddOutcome("source", refusal);
     if (refusal == Outcome::NotEightBit && form.runLength) {
         messages.Add("source", "hint: run-length compressed: save it uncompressed, or convert it by colour with "
@@ -148,15 +171,15 @@ void Convert(std::span<const std::uint8_t> picture, std::span<const std::uint8_t
     if (ready) {
         try {
             MemoryTarget target;
-            const ConvertReport report =
-                ConvertWithReport(kSourcePath, asked.module, asked.format, request, target, Work(), asked.name);
+            const ConvertReport report = ConvertWithReport(kSourcePath, asked.module, asked.format, request, target,
+                                                           Work(), WriteOptionsOf(asked));
             reply.Text("outcome", OutcomeName(report.outcome));
             if (report.outcome != Outcome::Converted) {
                 Prepared form;
                 form.byColourWouldRead = report.byColourWouldRead;
                 form.runLength = report.runLength;
                 reply.Bool("byColourWouldRead", report.byColourWouldRead);
-                TellRefusal(report.outcome, form, picture.empty(), request, messages);
+                TellRefusal(report.outcome, form, picture.empty(), request, asked.module, messages);
             } else {
                 into.blocks[0] = target.Bytes();
                 const ModuleView& data = report.laidOut;
@@ -171,7 +194,9 @@ void Convert(std::span<const std::uint8_t> picture, std::span<const std::uint8_t
                                            "--invert; give the background index 255, or convert a picture in "
                                            "colour with --threshold");
                 }
-                if (data.width == 0 || data.height == 0) {
+                if (!RowOf(asked.module).Indexed()) {
+                    // The preview draws the main form's modules; a panel module's data has no preview here yet.
+                } else if (data.width == 0 || data.height == 0) {
                     messages.Add("source", "a picture of {0} pixels has nothing to preview",
                                  {SizeText(data.width, data.height)});
                 } else {

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace dotforge::web {
 
@@ -177,6 +178,11 @@ void Messages::AddListingFault(const ListingError& error, std::string_view text,
 
 Request ReadRequest(const Words& words, Messages& messages) {
     Request request;
+    struct {
+        bool attribute = false;
+        bool asmSyntax = false;
+        bool baseAddress = false;
+    } given;
     ColourRequest& colour = request.colour;
     const auto bad = [&](const std::string& option, const std::string& value) {
         messages.Add("options", "Could not convert: {0} = {1}", {option, value});
@@ -197,6 +203,41 @@ Request ReadRequest(const Words& words, Messages& messages) {
             if (!IsListingName(request.name)) {
                 messages.Add("options", "not a C identifier of at most 63 characters: {0}", {request.name});
             }
+        } else if (option == "--attribute") {
+            request.attribute = value();
+            given.attribute = true;
+        } else if (option == "--asm-syntax") {
+            const std::string name = value();
+            if (const std::optional<AsmSyntax> syntax = AsmSyntaxNamed(name)) {
+                request.asmSyntax = *syntax;
+                given.asmSyntax = true;
+            } else {
+                bad(option, name);
+            }
+        } else if (option == "--base-address") {
+            const std::string text = value();
+            const bool hex = text.starts_with("0x") || text.starts_with("0X");
+            const std::string_view digits = std::string_view(text).substr(hex ? 2 : 0);
+            unsigned long long address = 0;
+            const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), address, hex ? 16 : 10);
+            if (digits.empty() || digits.size() > 10 || read.ptr != digits.data() + digits.size() ||
+                address > 0xFFFFFFFFull) {
+                messages.Add("options",
+                             "expected an address from 0 to 0xFFFFFFFF, in decimal or as 0x and hex digits, not {0}",
+                             {text});
+            }
+            request.baseAddress = static_cast<std::uint32_t>(address);
+            given.baseAddress = true;
+        } else if (option == "--background") {
+            const std::string text = value();
+            const std::string_view digits = std::string_view(text).substr(text.starts_with('#') ? 1 : 0);
+            unsigned int colour = 0;
+            if (digits.size() != 6 ||
+                std::from_chars(digits.data(), digits.data() + 6, colour, 16).ptr != digits.data() + 6) {
+                messages.Add("options", "expected a colour as RRGGBB, such as FFFFFF for white, not {0}", {text});
+            }
+            request.colour.background = Rgb{static_cast<std::uint8_t>(colour >> 16),
+                                            static_cast<std::uint8_t>(colour >> 8), static_cast<std::uint8_t>(colour)};
         } else if (option == "--threshold" || option == "--transparent-index" || option == "--scale") {
             const std::string text = value();
             const std::optional<int> number = Whole(text, 3);
@@ -244,6 +285,30 @@ Request ReadRequest(const Words& words, Messages& messages) {
         return true;
     });
     request.preview.module = request.module;
+    // The rules between the format and the options, as the CLI checks them.
+    const FormatRow& format = RowOf(request.format);
+    const std::string flag = "-f " + std::string(format.cliName);
+    if (!format.Takes(request.module)) {
+        messages.Add("options", "{0} carries the data of the {1} module alone: give -m {1}",
+                     {flag, std::string(RowOf(*format.onlyModule).cliName)});
+    }
+    if (format.takesName && !format.takesName(request.name)) {
+        messages.Add("options",
+                     "{0} cannot take {1} as a name (a keyword of its language or a name it reserves): give another "
+                     "--name",
+                     {flag, request.name});
+    }
+    for (const auto& [isGiven, option, only] : {std::tuple{given.attribute, "--attribute", Format::Header},
+                                                std::tuple{given.asmSyntax, "--asm-syntax", Format::Asm},
+                                                std::tuple{given.baseAddress, "--base-address", Format::Ihex}}) {
+        if (isGiven && request.format != only) {
+            messages.Add("options", "{0} is for {1}", {option, "-f " + std::string(RowOf(only).cliName)});
+        }
+    }
+    if (std::any_of(request.attribute.begin(), request.attribute.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        messages.Add("options", "--attribute takes text on one line, without control characters");
+    }
     if (request.preview.grid && request.preview.scale < kMinGridScale) {
         messages.Add("options", "needs a scale of 4 or more");
     }
@@ -251,6 +316,15 @@ Request ReadRequest(const Words& words, Messages& messages) {
         messages.AddCore("options", problem);
     }
     return request;
+}
+
+WriteOptions WriteOptionsOf(const Request& request) {
+    WriteOptions write(request.name);
+    write.module = request.module;
+    write.attribute = request.attribute;
+    write.asmSyntax = request.asmSyntax;
+    write.baseAddress = request.baseAddress;
+    return write;
 }
 
 DecodeRequest ReadDecodeRequest(const Words& words, Messages& messages) {
@@ -316,13 +390,25 @@ std::string TablesJson() {
                       r.palette = ColourTable{};
                       r.transparentIndex = 0;
                   }))
+            .Bool("indexed", row.Indexed())
+            .Bool("background", takes([](ColourRequest& r) { r.background = Rgb{}; }))
+            .Number("maxWidth", row.maxWidth)
+            .Number("maxHeight", row.maxHeight)
             .Raw("dithers", Array(plain))
             .Raw("dithersWithPalette", Array(withPalette));
         modules.push_back(module.Close());
     }
     std::vector<std::string> formats;
     for (const FormatRow& row : Formats()) {
-        formats.push_back(Json().Text("name", row.cliName).Text("help", row.help).Close());
+        formats.push_back(Json()
+                              .Text("name", row.cliName)
+                              .Text("help", row.help)
+                              .Text("onlyModule", row.onlyModule ? RowOf(*row.onlyModule).cliName : "")
+                              .Close());
+    }
+    std::vector<std::string> syntaxes;
+    for (const AsmSyntaxRow& row : AsmSyntaxes()) {
+        syntaxes.push_back(Json().Text("name", row.cliName).Text("help", row.help).Close());
     }
     std::vector<std::string> dithers;
     for (const DitherRow& row : Dithers()) {
@@ -347,6 +433,7 @@ std::string TablesJson() {
         .Raw("modules", Array(modules))
         .Raw("formats", Array(formats))
         .Raw("dithers", Array(dithers))
+        .Raw("asmSyntaxes", Array(syntaxes))
         .Raw("looks", Names(Looks()))
         .Raw("pictures", Array(pictures))
         .Raw("limits", limits.Close())

@@ -55,6 +55,9 @@ struct Request {
     Module module = Modules().front().module;
     Format format = Formats().front().format;
     std::string name = std::string(kDefaultName);
+    std::string attribute; // -f header's --attribute
+    AsmSyntax asmSyntax = AsmSyntax::Classic;
+    std::uint32_t baseAddress = 0; // -f ihex's --base-address
     ColourRequest colour;
     bool palette = false; // --palette: its colours come with the call
     PreviewOptions preview;
@@ -62,6 +65,9 @@ struct Request {
 
 // The request the words ask for; what does not make sense is told, as the CLI tells it.
 Request ReadRequest(const Words& words, Messages& messages);
+
+// What the format's writer takes from the request.
+WriteOptions WriteOptionsOf(const Request& request);
 
 struct DecodeRequest {
     std::optional<Module> module;

@@ -146,10 +146,10 @@ TMain_Form::TMain_Form(QWidget* Owner) : TForm(Owner) {
     SetFontColor(StaticText2, clMaroon);
     StaticText2->SetAutoSize(true);
 
-    Module_CB = new TComboBox(client, Items(dotforge::Modules()));
+    Module_CB = new TComboBox(client, Items(dotforge::WindowModules()));
     Module_CB->setGeometry(88, 8, 145, 21);
 
-    Output_CB = new TComboBox(client, Items(dotforge::Formats()));
+    Output_CB = new TComboBox(client, Items(dotforge::WindowFormats()));
     Output_CB->setGeometry(336, 8, 73, 21);
 
     Convert_BB = new TBitBtn(client, QStringLiteral("轉換"));

@@ -195,6 +195,9 @@ async function addPictures(...names) {
 async function canvasPixels(name) {
     return page.evaluate((label) => {
         const canvas = [...document.querySelectorAll('canvas')].find((c) => c.getAttribute('aria-label') === label);
+        if (canvas.width === 0 || canvas.height === 0) {
+            return {width: canvas.width, height: canvas.height, rgba: []};
+        }
         const context = canvas.getContext('2d');
         return {width: canvas.width, height: canvas.height,
             rgba: Array.from(context.getImageData(0, 0, canvas.width, canvas.height).data)};
@@ -220,6 +223,10 @@ async function setOptions(options) {
     await setChecked('Linear light', Boolean(options.linear));
     await setChecked('Serpentine', Boolean(options.serpentine));
     await setChecked('Invert', Boolean(options.invert));
+    await setValue('Background', options.background || '');
+    await setValue('Attribute', options.attribute || '');
+    await setValue('Asm syntax', options.asmSyntax || tables.asmSyntaxes[0].name);
+    await setValue('Base address', options.baseAddress || '');
     await setValue('Fit width', options.fit ? options.fit[0] : '');
     await setValue('Fit height', options.fit ? options.fit[1] : '');
     await setValue('Rotate', options.rotate || '');
@@ -245,6 +252,18 @@ function cliWords(options) {
             words.push(flag);
         }
     }
+    if (options.background) {
+        words.push('--background', options.background);
+    }
+    if (options.attribute) {
+        words.push('--attribute', options.attribute);
+    }
+    if (options.asmSyntax) {
+        words.push('--asm-syntax', options.asmSyntax);
+    }
+    if (options.baseAddress) {
+        words.push('--base-address', options.baseAddress);
+    }
     if (options.fit) {
         words.push('--fit', options.fit.join('x'));
     }
@@ -258,7 +277,9 @@ function cliWords(options) {
 }
 
 function previewWords(options) {
-    const byColour = cliWords(options).slice(4).filter((word, i, all) => word !== '-n' && all[i - 1] !== '-n');
+    const formatOnly = ['-n', '--attribute', '--asm-syntax', '--base-address'];
+    const byColour = cliWords(options).slice(4).filter((word, i, all) => !formatOnly.includes(word) &&
+        !formatOnly.includes(all[i - 1]));
     return ['preview', '-m', options.module, '--scale', String(options.zoom || 4), '--look', options.look || 'lcd',
         ...(options.grid ? ['--grid'] : []), ...byColour];
 }
@@ -279,6 +300,12 @@ async function conversionCase(picture, options) {
         expectEqual(command, ['dotforge-cli', ...words, picture].join(' '), 'the command line');
         expectBytes(await download('Download', target), fs.readFileSync(path.join(work, `cli-${target}`)),
             'the downloaded output');
+        const row = tables.modules.find((module) => module.name === options.module);
+        if (!row.indexed) {
+            // The panel modules' data is checked by its bytes; the preview draws the main form's modules.
+            expectEqual((await canvasPixels('Preview')).width, 0, 'the preview of a panel module');
+            return;
+        }
         const previewed = runCli([...previewWords(options), '-o', 'cli-preview.png', picture]);
         expectEqual(previewed.status, 0, `dotforge-cli preview's exit status (${previewed.stderr})`);
         const expected = decodePngRgb(fs.readFileSync(path.join(work, 'cli-preview.png')));
@@ -297,7 +324,7 @@ const tables = await page.evaluate(() => window.dotforgeTables);
 
 // Every module with every format, on the indexed logo as it is stored.
 for (const module of tables.modules) {
-    for (const format of tables.formats) {
+    for (const format of tables.formats.filter((row) => row.onlyModule === '' || row.onlyModule === module.name)) {
         await conversionCase('logo.bmp', {module: module.name, format: format.name});
     }
 }
@@ -325,6 +352,20 @@ for (const module of tables.modules) {
     if (module.invert) {
         await conversionCase('logo.bmp', {module: module.name, format: 'asm', invert: true, flip: 'v', zoom: 1});
     }
+}
+// The format options, each with its format, and a background for the modules that take one.
+for (const syntax of tables.asmSyntaxes.slice(1)) {
+    await conversionCase('logo.bmp', {module: 'mono', format: 'asm', asmSyntax: syntax.name});
+}
+if (tables.formats.some((row) => row.name === 'header')) {
+    await conversionCase('logo.bmp', {module: 'mono', format: 'header', attribute: 'PROGMEM', name: 'logo'});
+}
+if (tables.formats.some((row) => row.name === 'ihex')) {
+    await conversionCase('photo.png', {module: tables.modules[tables.modules.length - 1].name, format: 'ihex',
+        baseAddress: '0x08000000'});
+}
+for (const module of tables.modules.filter((row) => row.background)) {
+    await conversionCase('photo.png', {module: module.name, format: 'c', background: 'FF8000'});
 }
 await conversionCase('tiny.png', {module: tables.modules[tables.modules.length - 1].name, format: 'bin',
     byColour: true, threshold: tables.modules[tables.modules.length - 1].threshold ? 128 : undefined,
