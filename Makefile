@@ -2,7 +2,7 @@
 # the Debian packages of its own kind of work (scripts/setup.sh GROUP, which does nothing when they are there):
 # `run` needs no test library, `test` installs the test libraries and then insists on them.
 .PHONY: all setup setup-build setup-test setup-package configure build run cli test test-configure test-build \
-        package bench screenshots windows web setup-web web-build web-serve clean
+        package bench bench-web screenshots windows web setup-web web-build web-serve clean
 
 all: build
 
@@ -86,6 +86,13 @@ bench:
 	TMPDIR=$(BENCH_TMPDIR) ./build-bench/bench/core_bench
 	TMPDIR=$(BENCH_TMPDIR) bench/compare.sh build-bench
 	bench/startup.sh build-bench build/dotforge
+	$(MAKE) bench-web
+
+# The page's update times against the native CLI on the same work, and the README's picture of the page.
+bench-web: cli web
+	@./scripts/setup.sh test
+	node bench/page_bench.mjs --site build-web/site --cli build/dotforge-cli --serve scripts/web-serve.sh \
+		--chromium $$(command -v chromium) --screenshot docs/web-page.png
 
 # Retakes the README's pictures of the window (docs/).
 screenshots: configure

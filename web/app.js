@@ -355,7 +355,8 @@ function isText(bytes) {
 
 function outputText(bytes) {
     if (isText(bytes)) {
-        return new TextDecoder().decode(bytes);
+        // CR LF line ends, as every listing has them, shown as the lines they are.
+        return new TextDecoder().decode(bytes).replace(/\r\n/g, '\n');
     }
     const lines = [fill(words.label('binary'), [String(bytes.length)])];
     for (let at = 0; at < bytes.length; at += 16) {
