@@ -43,6 +43,34 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The module list's item for a row: the main form's own item, or the panel module's name and what it serves.
+QString ModuleItem(const dotforge::ModuleRow& row) {
+    if (!row.item.empty()) {
+        return FromUtf8(row.item);
+    }
+    return FromUtf8(row.cliName) + QStringLiteral(" (") + FromUtf8(row.serves.empty() ? row.help : row.serves) +
+           QStringLiteral(")");
+}
+
+int ModuleIndex(dotforge::Module module) {
+    const auto modules = dotforge::Modules();
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        if (modules[i].module == module) {
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
+}
+
+// The refusal of a source as the window tells it; too large names the module's own largest picture.
+QString RefusalText(dotforge::Outcome refusal, dotforge::Module module) {
+    const dotforge::ModuleRow& row = dotforge::RowOf(module);
+    if (refusal == dotforge::Outcome::TooLarge && !row.Indexed()) {
+        return QStringLiteral("圖形大小超過 %1 x %2!!").arg(row.maxWidth).arg(row.maxHeight);
+    }
+    return FromUtf8(dotforge::OutcomeText(refusal));
+}
+
 const QString kNoSourceHint = QStringLiteral("尚未選擇來源圖檔：請在主視窗選擇，或把圖檔拖進主視窗。");
 const QString kNoPixels = QStringLiteral("圖形沒有任何像素，沒有東西可以預覽。");
 const QString kOverSource = QStringLiteral("預覽不會寫到來源圖檔上，請換一個檔名。");
@@ -85,8 +113,10 @@ void TPreviewPanel::Render() {
     if (subject_) {
         // Fitted in the screen's own pixels, so that every module pixel is a sharp block on any screen.
         const qreal ratio = devicePixelRatioF();
-        scale_ = dotforge::ScaleToFit(subject_->width, subject_->height, static_cast<int>(width() * ratio),
-                                      static_cast<int>(height() * ratio));
+        // A picture larger than the panel is drawn at a scale of 1 and shown smaller (paintEvent).
+        scale_ = std::min(dotforge::ScaleToFit(subject_->width, subject_->height, static_cast<int>(width() * ratio),
+                                               static_cast<int>(height() * ratio)),
+                          std::max(dotforge::LargestScale(subject_->width, subject_->height), dotforge::kMinScale));
         dotforge::PreviewOptions options = options_;
         options.scale = scale_;
         // Below the grid's smallest scale a line would hide the module pixels; the picture goes without it.
@@ -104,9 +134,15 @@ void TPreviewPanel::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Mid));
     if (!picture_.isNull()) {
-        const QSizeF size = picture_.deviceIndependentSize();
-        painter.drawImage(QPointF(std::floor((width() - size.width()) / 2), std::floor((height() - size.height()) / 2)),
-                          picture_);
+        QSizeF size = picture_.deviceIndependentSize();
+        if (size.width() > width() || size.height() > height()) {
+            // Larger than the panel even at a scale of 1: shown whole, smaller, smoothly.
+            size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        }
+        painter.drawImage(
+            QRectF(QPointF(std::floor((width() - size.width()) / 2), std::floor((height() - size.height()) / 2)), size),
+            picture_);
         return;
     }
     painter.setPen(palette().color(QPalette::WindowText));
@@ -127,6 +163,18 @@ TPreview_Form::TPreview_Form(QWidget* Owner) : TForm(Owner) {
     setWindowTitle(QStringLiteral("預覽"));
     QWidget* client = ClientArea();
     const QFont font13 = SansSerif(13);
+
+    Module_ST = new TStaticText(client, QStringLiteral("模組"));
+    Module_ST->setFont(font13);
+    Module_ST->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    QStringList modules;
+    for (const dotforge::ModuleRow& row : dotforge::Modules()) {
+        modules << ModuleItem(row);
+    }
+    Module_CB = new TComboBox(client, modules);
+    Module_CB->SetStyle(TComboBoxStyle::csDropDownList);
+    Module_ST->setBuddy(Module_CB);
 
     Look_ST = new TStaticText(client, QStringLiteral("外觀"));
     Look_ST->setFont(font13);
@@ -156,6 +204,9 @@ TPreview_Form::TPreview_Form(QWidget* Owner) : TForm(Owner) {
     Preview_SD = new TSaveDialog(this);
     Preview_SD->Filter = QStringLiteral("PNG[*.png]|*.png|Any File[*.*]|*.*");
 
+    auto* modulesRow = new QHBoxLayout;
+    modulesRow->addWidget(Module_ST);
+    modulesRow->addWidget(Module_CB, 1);
     auto* controls = new QHBoxLayout;
     controls->addWidget(Look_ST);
     controls->addWidget(Look_CB);
@@ -165,6 +216,7 @@ TPreview_Form::TPreview_Form(QWidget* Owner) : TForm(Owner) {
     controls->addWidget(Save_B);
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(8, 8, 8, 8);
+    layout->addLayout(modulesRow);
     layout->addLayout(controls);
     layout->addWidget(Panel, 1);
     layout->addWidget(Notice_ST);
@@ -172,6 +224,7 @@ TPreview_Form::TPreview_Form(QWidget* Owner) : TForm(Owner) {
     SetClientSize(360, 300);
     Save_B->setEnabled(false);
 
+    Connect(Module_CB, &QComboBox::currentIndexChanged, this, &TPreview_Form::Module_CBChange);
     Connect(Look_CB, &QComboBox::currentIndexChanged, this, &TPreview_Form::LookChange);
     Connect(Grid_CB, &QCheckBox::toggled, this, &TPreview_Form::Grid_CBClick);
     Connect(Save_B, &QPushButton::clicked, this, &TPreview_Form::Save_BClick);
@@ -193,7 +246,27 @@ void TPreview_Form::Follow(const std::string& source, dotforge::Module module) {
         Preview_SD->FileName = source.empty() ? std::string() : dotforge::ReplaceExtension(source, ".preview.png");
     }
     source_ = source;
-    module_ = module;
+    if (module != followed_) {
+        // The main window's module changed: the list follows it, and the user's own choice here gives way.
+        followed_ = module;
+        module_ = module;
+        // Module_CBChange sees the module shown already and does nothing more.
+        Module_CB->SetItemIndex(ModuleIndex(module));
+    }
+    stale_ = true;
+    if (isVisible()) {
+        Load();
+    }
+}
+
+void TPreview_Form::Module_CBChange(QObject* /*Sender*/) {
+    const int index = Module_CB->ItemIndex();
+    const auto modules = dotforge::Modules();
+    if (index < 0 || static_cast<std::size_t>(index) >= modules.size() ||
+        modules[static_cast<std::size_t>(index)].module == module_) {
+        return;
+    }
+    module_ = modules[static_cast<std::size_t>(index)].module;
     stale_ = true;
     if (isVisible()) {
         Load();
@@ -288,7 +361,7 @@ void TPreview_Form::Load() {
         auto pixels = std::make_unique<std::array<std::uint8_t, dotforge::kBufferSize>>();
         dotforge::PreviewSubject subject = dotforge::LoadPreviewSubject(source_, module_, {}, *pixels);
         if (!subject.Accepted()) {
-            refusal = FromUtf8(dotforge::OutcomeText(*subject.refusal));
+            refusal = RefusalText(*subject.refusal, module_);
         } else if (subject.Empty()) {
             refusal = kNoPixels;
         } else {
