@@ -86,9 +86,8 @@ for (const [width, height, module] of sizes) {
     const page_ms = median(await page.evaluate(() => window.dotforgeTimings));
     const source = `p${width}.png`;
     const request = ['-m', module, '--threshold', '120', '--dither', 'floyd-steinberg'];
-    // The page draws a preview for the main form's modules: the CLI's preview command is its native match.
     const native = nativeMilliseconds([...request, '-o', 'out.lcm', source]) +
-        (module === 'mono' ? nativeMilliseconds(['preview', ...request, '-o', 'out.png', source]) : 0);
+        nativeMilliseconds(['preview', ...request, '-o', 'out.png', source]);
     rows.push({size: `${width}x${height} ${module}`, page_ms, native_ms: native, ratio: page_ms / native});
     if (screenshot && width === 128) {
         await page.screenshot({path: screenshot, fullPage: false});

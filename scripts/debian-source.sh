@@ -1,5 +1,7 @@
 # Sourced by the scripts that build libraries from Debian's own source packages (windows-deps.sh, web-deps.sh).
 #
+#   build_once NAME SOURCE ARGS  builds the CMake project in SOURCE with "$toolchain" into "$prefix" (under "$deps",
+#                                which the caller sets), once: a stamp file says it is done
 #   debian_source PACKAGE FILE   prints the folder deps-src/PACKAGE-VERSION that holds FILE, fetching the source
 #                                package once with `apt-get source` (a deb-src entry for Debian 12 is added first
 #                                where apt has none); Debian's patches are applied as apt-get source applies them
@@ -49,4 +51,16 @@ SOURCES
     dir=$(debian_source_dir "$package" "$file")
     [ -n "$dir" ] || { echo "no $package source in $debian_sources" >&2; return 1; }
     echo "$dir"
+}
+
+build_once() {
+    local name=$1 source=$2
+    shift 2
+    [ -f "$deps/$name.done" ] && return 0
+    echo "Building $name from $source with $(basename "$toolchain")"
+    cmake -S "$source" -B "$deps/build/$name" -G Ninja -Wno-dev \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+    nice -n 10 cmake --build "$deps/build/$name" -j 2
+    cmake --install "$deps/build/$name"
+    touch "$deps/$name.done"
 }

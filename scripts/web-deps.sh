@@ -22,19 +22,6 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 zlib_dir=$(debian_source zlib zlib.h)
 png_dir=$(debian_source libpng1.6 png.h)
 
-# A CMake project built for WebAssembly and installed into the prefix; the stamp file says it is done.
-build_once() {
-    local name=$1 source=$2
-    shift 2
-    [ -f "$deps/$name.done" ] && return 0
-    echo "Building $name for WebAssembly from $source"
-    cmake -S "$source" -B "$deps/build/$name" -G Ninja -Wno-dev \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DCMAKE_FIND_ROOT_PATH="$prefix" "$@"
-    nice -n 10 cmake --build "$deps/build/$name" -j 4
-    cmake --install "$deps/build/$name"
-    touch "$deps/$name.done"
-}
 
 # zlib's own configure and Makefile, in a copy of its source: its CMake project makes the shared library too, from
 # a Windows resource that Debian's source leaves out.
@@ -48,6 +35,6 @@ if [ ! -f "$deps/zlib.done" ]; then
     touch "$deps/zlib.done"
 fi
 # Static only, without its tools and tests, against the zlib above; no SIMD code of any processor.
-build_once libpng "$png_dir" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+build_once libpng "$png_dir" -DCMAKE_FIND_ROOT_PATH="$prefix" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON \
     -DZLIB_ROOT="$prefix" -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"

@@ -20,20 +20,7 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 . "$root/scripts/debian-source.sh"
 png_dir=$(debian_source libpng1.6 png.h)
 
-# ---- Built into the prefix, each once -------------------------------------------------------------------------
-# A CMake project built with the toolchain and installed into the prefix; the stamp file says it is done.
-build_once() {
-    local name=$1 source=$2
-    shift 2
-    [ -f "$deps/$name.done" ] && return 0
-    echo "Building $name for Windows from $source"
-    cmake -S "$source" -B "$deps/build/$name" -G Ninja -Wno-dev \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
-    nice -n 10 cmake --build "$deps/build/$name" -j 2
-    cmake --install "$deps/build/$name"
-    touch "$deps/$name.done"
-}
-
+# ---- Built into the prefix, each once (build_once) -------------------------------------------------------------
 # Static only, without its tools and tests; its filters' SSE2 code as on Linux.
 build_once libpng "$png_dir" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON

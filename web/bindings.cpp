@@ -194,9 +194,7 @@ void Convert(std::span<const std::uint8_t> picture, std::span<const std::uint8_t
                                            "--invert; give the background index 255, or convert a picture in "
                                            "colour with --threshold");
                 }
-                if (!RowOf(asked.module).Indexed()) {
-                    // The preview draws the main form's modules; a panel module's data has no preview here yet.
-                } else if (data.width == 0 || data.height == 0) {
+                if (data.width == 0 || data.height == 0) {
                     messages.Add("source", "a picture of {0} pixels has nothing to preview",
                                  {SizeText(data.width, data.height)});
                 } else {

@@ -152,28 +152,10 @@ void Messages::AddListingFault(const ListingError& error, std::string_view text,
     if (!error.expected.starts_with("the size ")) {
         return;
     }
-    // Where the header gives the size: the first character after "[" in C, after "size:" in Asm, counted as the
-    // listing reader counts.
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        text.remove_prefix(3);
+    if (const std::optional<ListingPlace> header = HeaderSizePlace(text, format)) {
+        Put("data", "note: the header's size is here; make it and the number of values agree", {},
+            "\"line\":" + std::to_string(header->line) + ",\"column\":" + std::to_string(header->column));
     }
-    std::size_t at = std::string_view::npos;
-    if (format == Format::C) {
-        at = text.find('[');
-    } else if (const std::size_t semicolon = text.find(';'); semicolon != std::string_view::npos) {
-        const std::size_t size = text.find("size", semicolon);
-        at = size == std::string_view::npos ? size : text.find(':', size);
-    }
-    at = at == std::string_view::npos ? at : text.find_first_not_of(" \t\r\n", at + 1);
-    if (at == std::string_view::npos) {
-        return;
-    }
-    const std::string_view before = text.substr(0, at);
-    const std::size_t lineEnd = before.rfind('\n');
-    const std::size_t lineStart = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
-    Put("data", "note: the header's size is here; make it and the number of values agree", {},
-        "\"line\":" + std::to_string(std::count(before.begin(), before.end(), '\n') + 1) +
-            ",\"column\":" + std::to_string(at - lineStart + 1));
 }
 
 Request ReadRequest(const Words& words, Messages& messages) {
@@ -460,12 +442,7 @@ std::string SizeText(std::int32_t width, std::int32_t height) {
 }
 
 std::string PicturesRead(bool all) {
-    std::vector<std::string_view> names;
-    for (const ReaderRow& row : Readers()) {
-        if (row.picture && row.ReadsPicture()) {
-            names.push_back(row.name);
-        }
-    }
+    const std::vector<std::string_view> names = PictureKindsRead();
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
         text += (i == 0 ? "" : i + 1 == names.size() ? (all ? " and " : " or ") : ", ") + std::string(names[i]);

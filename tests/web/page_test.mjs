@@ -300,12 +300,6 @@ async function conversionCase(picture, options) {
         expectEqual(command, ['dotforge-cli', ...words, picture].join(' '), 'the command line');
         expectBytes(await download('Download', target), fs.readFileSync(path.join(work, `cli-${target}`)),
             'the downloaded output');
-        const row = tables.modules.find((module) => module.name === options.module);
-        if (!row.indexed) {
-            // The panel modules' data is checked by its bytes; the preview draws the main form's modules.
-            expectEqual((await canvasPixels('Preview')).width, 0, 'the preview of a panel module');
-            return;
-        }
         const previewed = runCli([...previewWords(options), '-o', 'cli-preview.png', picture]);
         expectEqual(previewed.status, 0, `dotforge-cli preview's exit status (${previewed.stderr})`);
         const expected = decodePngRgb(fs.readFileSync(path.join(work, 'cli-preview.png')));
