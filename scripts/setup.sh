@@ -7,8 +7,10 @@
 #                gettext (the CLI's message catalogues)
 #   test         build, web, and the test suites: GoogleTest, the X server and key presses, valgrind, what checks
 #                the Debian packages (lintian, the desktop's validators), the zh_TW.UTF-8 locale that the
-#                CLI's tests run it in, and for the page's tests Chromium, Node.js and puppeteer-core (npm ci in
-#                tests/web, from its lockfile)
+#                CLI's tests run it in, bash's completion framework and zsh, which the completions' test runs,
+#                the tools that read the output formats back (gcc, NASM, GNU as and objcopy, Python with
+#                Pillow, ImageMagick, rustc), and for the page's tests Chromium, Node.js and puppeteer-core (npm ci
+#                in tests/web, from its lockfile)
 #   package      build, and what builds the Debian packages (make package)
 #   asan         test (the sanitizer preset builds and runs the whole suite with g++'s sanitizers)
 #   fuzz         build, and clang 14 with its libFuzzer and sanitizer runtimes
@@ -46,6 +48,11 @@ test=(
     locales
     # the page's tests: a real browser, and unzip for the archive it gives
     chromium unzip
+    # the shell completions, run and read as the shells do
+    bash-completion zsh
+    # the output formats read back by their own tools: the C compilers for the header, NASM and GNU as for the Asm
+    # listing's syntaxes, objcopy for Intel HEX, Python with Pillow and ImageMagick for XBM, rustc for Rust
+    gcc g++ nasm binutils python3 python3-pil rustc
 )
 # Debian's emscripten; dpkg-dev unpacks the sources that apt-get source fetches; python3 makes the page's
 # catalogues and serves it.
