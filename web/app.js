@@ -227,16 +227,28 @@ function commandLines(picture) {
     ].join('\n');
 }
 
-// The dotforge_add_images call of a CMakeLists.txt: the array is named after the picture there.
+// The dotforge_add_images call of a CMakeLists.txt: the array is named after the picture there, and the header's
+// attribute is the function's ATTRIBUTE.
 function cmakeCall(picture) {
     const list = convertWords(picture);
-    // The function names each array after its picture.
-    const options = list.slice(4).filter((word, i, all) => word !== '-n' && all[i - 1] !== '-n');
+    const cmakeWord = (word) => (/[\s;"()#$\\]/.test(word) || word === '' ? JSON.stringify(word) : word);
+    const keywords = {'--attribute': 'ATTRIBUTE'};
     const lines = ['dotforge_add_images(firmware', `    MODULE ${list[1]} FORMAT ${list[3]}`];
-    if (options.length > 0) {
-        lines.push(`    OPTIONS ${options.map((word) => (/[\s;"()#$\\]/.test(word) ? JSON.stringify(word) : word)).join(' ')}`);
+    const options = [];
+    for (let i = 4; i < list.length; i += 1) {
+        if (list[i] === '-n') {
+            i += 1;
+        } else if (keywords[list[i]]) {
+            lines.push(`    ${keywords[list[i]]} ${cmakeWord(list[i + 1])}`);
+            i += 1;
+        } else {
+            options.push(list[i]);
+        }
     }
-    lines.push(`    FILES ${picture ? JSON.stringify(picture.name).replace(/^"([^\s;()#$\\]*)"$/, '$1') : 'picture.png'})`);
+    if (options.length > 0) {
+        lines.push(`    OPTIONS ${options.map(cmakeWord).join(' ')}`);
+    }
+    lines.push(`    FILES ${picture ? cmakeWord(picture.name) : 'picture.png'})`);
     return lines.join('\n');
 }
 
@@ -628,7 +640,9 @@ function wire() {
     });
     $('data').addEventListener('change', async () => {
         const file = $('data').files[0];
-        decodeSource = file ? {name: file.name, bytes: new Uint8Array(await file.arrayBuffer())} : null;
+        // No more than one byte past what the core reads of a data file, which is enough for it to refuse the file.
+        const read = file ? file.slice(0, tables.limits.maxDataFile + 1) : null;
+        decodeSource = file ? {name: file.name, bytes: new Uint8Array(await read.arrayBuffer())} : null;
         decode();
     });
     $('decode-palette').addEventListener('change', async () => {

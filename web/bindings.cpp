@@ -211,6 +211,44 @@ void Convert(std::span<const std::uint8_t> picture, std::span<const std::uint8_t
     into.text = reply.Close();
 }
 
+// A panel module's data back into its picture, as `dotforge-cli decode` writes it: the PNG in the first block, its
+// pixels in RGBA in the second.
+void DecodePanel(const ModuleView& data, Module module, Json& reply, Messages& messages, Reply& into) {
+    const std::optional<PanelPicture> picture = DecodePanelData(data, module);
+    if (!picture) {
+        return;
+    }
+    reply.Number("width", picture->width);
+    reply.Number("height", picture->height);
+    if (picture->width == 0 || picture->height == 0) {
+        messages.Add("picture", "a PNG cannot hold a picture of {0} pixels; write a .bmp",
+                     {SizeText(picture->width, picture->height)});
+        return;
+    }
+    MemoryTarget png;
+    png.Open();
+    WritePanelPicture(*picture, PictureFile::Png, png);
+    into.blocks[0] = png.Bytes();
+    RgbImage image{picture->width, picture->height, {}};
+    if (picture->channels == 3) {
+        image.rgb = picture->values;
+    } else {
+        image.rgb.reserve(picture->values.size() * 3);
+        for (const std::uint8_t value : picture->values) {
+            image.rgb.insert(image.rgb.end(), {value, value, value});
+        }
+    }
+    PutPreview(reply, image, into);
+    if (picture->droppedBits > 0) {
+        messages.AddPlural("data",
+                           "warning: {0} set bit in the padding at the end of a row is dropped; converting the "
+                           "picture again gives it cleared",
+                           "warning: {0} set bits in the padding at the ends of rows are dropped; converting the "
+                           "picture again gives them cleared",
+                           picture->droppedBits, {std::to_string(picture->droppedBits)});
+    }
+}
+
 // Module data back into a picture, as `dotforge-cli decode` makes it: the PNG in the first block, the picture's
 // pixels in RGBA in the second.
 void Decode(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> palette, const Words& words,
@@ -226,7 +264,7 @@ void Decode(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> p
         return finish();
     }
     if (bytes.size() > kMaxDataFile) {
-        messages.Add("data", "too large to be module data (more than 4 MiB)");
+        messages.Add("data", "too large to be module data (more than 512 MiB)");
         return finish();
     }
     const std::string text(bytes.begin(), bytes.end());
@@ -257,9 +295,28 @@ void Decode(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> p
         listing = std::move(*read.listing);
         data = listing->View();
     }
+    // The module a listing's header names is the data's, and -m must agree with it; a header that names none is
+    // the data of one of the main form's two modules.
+    const std::optional<Module> named = listing ? listing->module : std::nullopt;
+    if (listing && asked.module && (named ? *named != *asked.module : !RowOf(*asked.module).Indexed())) {
+        const std::string given(RowOf(*asked.module).cliName);
+        if (named) {
+            messages.Usage("data",
+                           "{0}: the listing's header says its data is for the {1} module, not {2}; leave out -m or "
+                           "give -m {1}",
+                           {std::string(RowOf(*named).cliName), given});
+        } else {
+            messages.Usage("data",
+                           "{0}: the listing's header names no module, so its data is for color or mono, not {1}",
+                           {given});
+        }
+        return finish();
+    }
     const SizeFit fit = ModuleFromSize(data.width, data.height, data.Size());
     Module module = Module::Colour; // fits neither: DecodeModuleData says so below
-    if (asked.module) {
+    if (named) {
+        module = *named;
+    } else if (asked.module) {
         module = *asked.module;
     } else if (fit.Ambiguous()) {
         messages.Usage("data", "{0}: a picture of {1} takes {2} bytes in either module; say which with -m",
@@ -268,13 +325,28 @@ void Decode(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> p
     } else if (const std::optional<Module> only = fit.Only()) {
         module = *only;
     }
-    const std::optional<DecodedPicture> decoded = DecodeModuleData(data, module, Work().pixels);
-    if (!decoded) {
+    const auto misfit = [&] {
+        const std::size_t takes = LaidOutSize(module, data.width, data.height);
         messages.AddPlural(
             "data", "{0} byte is not the {1} module's data of a picture of {2}",
             "{0} bytes are not the {1} module's data of a picture of {2}", data.Size(),
             {std::to_string(data.Size()), std::string(RowOf(module).cliName), SizeText(data.width, data.height)});
+        messages.AddPlural("data", "note: that picture takes {0} byte in the {1} module",
+                           "note: that picture takes {0} bytes in the {1} module", static_cast<std::int64_t>(takes),
+                           {std::to_string(takes), std::string(RowOf(module).cliName)});
+        finish();
+    };
+    reply.Text("module", RowOf(module).cliName);
+    if (!RowOf(module).Indexed()) {
+        if (!FitsModule(module, data.width, data.height, data.bytes.size())) {
+            return misfit();
+        }
+        DecodePanel(data, module, reply, messages, into);
         return finish();
+    }
+    const std::optional<DecodedPicture> decoded = DecodeModuleData(data, module, Work().pixels);
+    if (!decoded) {
+        return misfit();
     }
     ColourTable colours = decoded->picture.colours;
     if (asked.palette && module == Module::Colour) {
@@ -285,7 +357,6 @@ void Decode(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> p
         colours = *table;
     }
     const Picture& picture = decoded->picture;
-    reply.Text("module", RowOf(module).cliName);
     reply.Number("width", picture.width);
     reply.Number("height", picture.height);
     if (picture.width == 0 || picture.height == 0) {

@@ -227,6 +227,9 @@ export class Words {
         if (message.usage) {
             return 'dotforge-cli decode: ' + text;
         }
+        if (message.option !== undefined) {
+            return `${name}: ${message.option}: ${text}`;
+        }
         const place = message.line !== undefined ? `${name}:${message.line}:${message.column}` : name;
         return place ? `${place}: ${text}` : text;
     }

@@ -112,6 +112,10 @@ void Messages::Add(std::string_view about, std::string_view id, std::vector<std:
     Put(about, id, fields, {});
 }
 
+void Messages::AddForOption(std::string_view option, std::string_view id, std::vector<std::string> fields) {
+    Put("options", id, fields, "\"option\":" + Quoted(std::string(option)));
+}
+
 void Messages::AddCore(std::string_view about, std::string_view english) {
     Put(about, "{0}", {std::string(english)}, {});
 }
@@ -243,7 +247,8 @@ Request ReadRequest(const Words& words, Messages& messages) {
             const std::string text = value();
             colour.fit = WxH(text, 1, kMaxColourSide);
             if (!colour.fit) {
-                messages.Add("options", "expected WxH with sides from 1 to 8192, such as 128x64, not {0}", {text});
+                messages.AddForOption(option, "expected WxH with sides from 1 to 8192, such as 128x64, not {0}",
+                                      {text});
             }
         } else if (option == "--rotate") {
             const std::string turn = value();
@@ -311,6 +316,7 @@ WriteOptions WriteOptionsOf(const Request& request) {
 
 DecodeRequest ReadDecodeRequest(const Words& words, Messages& messages) {
     DecodeRequest request;
+    std::string sizeText;
     ReadOptions(words, messages, [&](const std::string& option, const auto& value) {
         if (option == "-m") {
             const std::string name = value();
@@ -320,12 +326,16 @@ DecodeRequest ReadDecodeRequest(const Words& words, Messages& messages) {
             }
         } else if (option == "--size") {
             const std::string text = value();
-            request.size = WxH(text, 0, 999);
+            // At most four digits a side, as the CLI reads it; the panel modules' largest side here, the main
+            // form's two modules' size once the module is known.
+            request.size = WxH(text, 0, 9999);
             if (!request.size) {
-                messages.Add("options", "expected WxH, such as 128x64, not {0}", {text});
-            } else if (request.size->width > kMaxWidth || request.size->height > kMaxHeight) {
-                messages.Add("options", "a picture is at most 320 x 200, not {0}", {text});
+                messages.AddForOption(option, "expected WxH, such as 128x64, not {0}", {text});
+            } else if (request.size->width > kMaxPanelSide || request.size->height > kMaxPanelSide) {
+                messages.AddForOption(option, "a picture is at most 4096 x 4096, not {0}", {text});
                 request.size.reset();
+            } else {
+                sizeText = text;
             }
         } else if (option == "--palette") {
             value();
@@ -337,6 +347,10 @@ DecodeRequest ReadDecodeRequest(const Words& words, Messages& messages) {
     });
     if (request.size && !request.module) {
         messages.Add("options", "{0} requires {1}", {"--size", "-m"});
+    } else if (request.size && RowOf(*request.module).Indexed() &&
+               (request.size->width > kMaxWidth || request.size->height > kMaxHeight)) {
+        messages.AddForOption("--size", "a picture is at most 320 x 200, not {0}", {sizeText});
+        request.size.reset();
     }
     return request;
 }
@@ -408,6 +422,7 @@ std::string TablesJson() {
         .Number("maxScale", kMaxScale)
         .Number("minGridScale", kMinGridScale)
         .Number("maxFitSide", kMaxColourSide)
+        .Number("maxDataFile", static_cast<std::int64_t>(kMaxDataFile))
         .Number("maxWidth", kMaxWidth)
         .Number("maxHeight", kMaxHeight)
         .Text("defaultName", kDefaultName);

@@ -17,8 +17,9 @@
 
 namespace dotforge::web {
 
-// As `dotforge-cli decode` reads a data file: more than any listing of the largest module data, yet bounded.
-inline constexpr std::size_t kMaxDataFile = 4 * 1024 * 1024;
+// As `dotforge-cli decode` reads a data file: more than any listing of the largest panel module's data, yet
+// bounded. The page hands in no more than one byte past it.
+inline constexpr std::size_t kMaxDataFile = std::size_t{512} * 1024 * 1024;
 
 using Words = std::vector<std::string>;
 
@@ -32,6 +33,8 @@ Words SplitWords(std::string_view text);
 class Messages {
 public:
     void Add(std::string_view about, std::string_view id, std::vector<std::string> fields = {});
+    // A message of the options about one option's value, which the CLI tells after the option's name.
+    void AddForOption(std::string_view option, std::string_view id, std::vector<std::string> fields);
     void AddCore(std::string_view about, std::string_view english);
     void AddOutcome(std::string_view about, Outcome outcome);
     void AddFailure(std::string_view about, std::string_view english);

@@ -1,6 +1,7 @@
 // The page in a real headless Chromium, driven through its labelled controls, against dotforge-cli itself:
 //
-//   node page_test.mjs --site SITE --cli DOTFORGE_CLI --serve scripts/web-serve.sh [--chromium PATH]
+//   node page_test.mjs --site SITE --cli DOTFORGE_CLI --serve scripts/web-serve.sh
+//       --images-module cmake/dotforgeImages.cmake [--cmake PATH] [--chromium PATH] [--only TEXT]
 //
 // One server (the one `make web-serve` starts) and one browser serve every case. Each case sets the page's
 // controls, downloads what the page gives and compares it with what dotforge-cli writes for the same command
@@ -23,6 +24,8 @@ const site = path.resolve(argument('--site'));
 const cli = path.resolve(argument('--cli'));
 const serve = path.resolve(argument('--serve'));
 const chromium = argument('--chromium', 'chromium');
+const cmake = argument('--cmake', 'cmake');
+const imagesModule = path.resolve(argument('--images-module'));
 const only = argument('--only', '');
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dotforge-page-'));
@@ -170,10 +173,15 @@ async function setChecked(name, on) {
 }
 
 async function download(buttonName, fileName) {
+    return downloadBy(async () => (await control(buttonName)).click(), fileName);
+}
+
+// The file that `act` downloads.
+async function downloadBy(act, fileName) {
     for (const file of fs.readdirSync(downloads)) {
         fs.rmSync(path.join(downloads, file));
     }
-    await (await control(buttonName)).click();
+    await act();
     const target = path.join(downloads, fileName);
     for (let waited = 0; waited < 10000; waited += 50) {
         if (fs.existsSync(target)) {
@@ -284,6 +292,14 @@ function previewWords(options) {
         ...(options.grid ? ['--grid'] : []), ...byColour];
 }
 
+function rgbaOf(rgb) {
+    const rgba = [];
+    for (let i = 0; i < rgb.length; i += 3) {
+        rgba.push(rgb[i], rgb[i + 1], rgb[i + 2], 255);
+    }
+    return rgba;
+}
+
 async function conversionCase(picture, options) {
     const words = cliWords(options);
     await check(`convert ${picture} ${words.join(' ')}`, async () => {
@@ -305,11 +321,7 @@ async function conversionCase(picture, options) {
         const expected = decodePngRgb(fs.readFileSync(path.join(work, 'cli-preview.png')));
         const drawn = await canvasPixels('Preview');
         expectEqual([drawn.width, drawn.height], [expected.width, expected.height], 'the preview\'s size');
-        const rgba = [];
-        for (let i = 0; i < expected.rgb.length; i += 3) {
-            rgba.push(expected.rgb[i], expected.rgb[i + 1], expected.rgb[i + 2], 255);
-        }
-        expectBytes(drawn.rgba, rgba, 'the preview\'s pixels');
+        expectBytes(drawn.rgba, rgbaOf(expected.rgb), 'the preview\'s pixels');
     });
 }
 
@@ -437,6 +449,138 @@ for (const [language, env] of [['en', {}], ['zh-TW', {LANGUAGE: 'zh_TW', LANG: '
     }
 }
 
+// The dotforge_add_images call the page shows, run by CMake in a project of its own: the build gives the bytes
+// the page downloads, the format's attribute given as the function's ATTRIBUTE.
+await check('the dotforge_add_images call builds what the page gives', async () => {
+    await openPage();
+    await addPictures('logo.bmp');
+    await setOptions({module: 'rgb565', format: 'header', attribute: '__attribute__((aligned(4)))', name: 'logo',
+        invert: false});
+    const call = await (await control('CMake')).evaluate((text) => text.value);
+    for (const keyword of ['MODULE rgb565', 'FORMAT header', 'ATTRIBUTE "__attribute__((aligned(4)))"']) {
+        if (!call.includes(keyword)) {
+            throw new Error(`no ${keyword} in the call:\n${call}`);
+        }
+    }
+    const downloaded = await download('Download', 'logo.lcm');
+    const project = path.join(work, 'cmake-project');
+    fs.mkdirSync(project, {recursive: true});
+    fs.copyFileSync(path.join(work, 'logo.bmp'), path.join(project, 'logo.bmp'));
+    fs.writeFileSync(path.join(project, 'empty.c'), 'int empty;\n');
+    fs.writeFileSync(path.join(project, 'CMakeLists.txt'), ['cmake_minimum_required(VERSION 3.25)',
+        'project(page_call C)', `include(${JSON.stringify(imagesModule)})`, 'add_library(firmware STATIC empty.c)',
+        call, ''].join('\n'));
+    const built = path.join(work, 'cmake-build');
+    execFileSync(cmake, ['-S', project, '-B', built, '-G', 'Ninja', `-DDOTFORGE_CLI_EXECUTABLE=${cli}`],
+        {stdio: 'ignore'});
+    execFileSync(cmake, ['--build', built], {stdio: 'ignore'});
+    const made = execFileSync('find', [built, '-name', 'logo.h']).toString().trim().split('\n').filter(Boolean);
+    expectEqual(made.length, 1, 'the headers the build made');
+    expectBytes(fs.readFileSync(made[0]), downloaded, 'the header the build made');
+});
+
+// By keyboard alone: every control is reached by Tab, and a conversion and its download are done with keys.
+async function focusedId() {
+    return page.evaluate(() => document.activeElement ? document.activeElement.id : '');
+}
+async function tabTo(id) {
+    for (let presses = 0; presses < 80; ++presses) {
+        if ((await focusedId()) === id) {
+            return;
+        }
+        await page.keyboard.press('Tab');
+    }
+    throw new Error(`Tab never reaches #${id}`);
+}
+await check('every control is reached by Tab', async () => {
+    await openPage();
+    await addPictures('logo.bmp');
+    const controls = await page.$$eval('input, select, textarea, button', (all) => all.filter((element) =>
+        !element.disabled && element.getClientRects().length > 0).map((element) => element.id));
+    const reached = new Set();
+    await page.evaluate(() => document.activeElement && document.activeElement.blur());
+    for (let presses = 0; presses < controls.length * 2 + 10; ++presses) {
+        await page.keyboard.press('Tab');
+        reached.add(await focusedId());
+    }
+    expectEqual(controls.filter((id) => !reached.has(id)), [], 'the controls Tab does not reach');
+});
+await check('a conversion and its download by keyboard alone', async () => {
+    await openPage();
+    await page.evaluate(() => document.activeElement && document.activeElement.blur());
+    await tabTo('pictures');
+    // The file chooser opens from the keyboard; what it picks is the system's dialog's business.
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press('Space')]);
+    await chooser.accept([path.join(work, 'photo.png')]);
+    await page.waitForFunction(() => document.querySelectorAll('#picture-list li').length === 1);
+    await idle();
+    const choose = async (id, value) => {
+        await tabTo(id);
+        for (let presses = 0; presses < 20 && (await page.$eval(`#${id}`, (select) => select.value)) !== value;
+            ++presses) {
+            await page.keyboard.press('ArrowDown');
+        }
+        expectEqual(await page.$eval(`#${id}`, (select) => select.value), value, `#${id} chosen by keys`);
+    };
+    await choose('module', 'mono');
+    await choose('format', 'asm');
+    await idle();
+    await tabTo('by-colour');
+    if (!(await page.$eval('#by-colour', (box) => box.checked))) {
+        await page.keyboard.press('Space');
+    }
+    await tabTo('threshold');
+    for (let presses = 0; presses < 28; ++presses) {
+        await page.keyboard.press('ArrowLeft');
+    }
+    await tabTo('invert');
+    await page.keyboard.press('Space');
+    await idle();
+    await tabTo('download');
+    const downloaded = await downloadBy(() => page.keyboard.press('Enter'), 'photo.lcm');
+    const made = runCli(['-m', 'mono', '-f', 'asm', '--threshold', '100', '--invert', '-o', 'cli-keys.lcm',
+        'photo.png']);
+    expectEqual(made.status, 0, `dotforge-cli's exit status (${made.stderr})`);
+    expectBytes(downloaded, fs.readFileSync(path.join(work, 'cli-keys.lcm')), 'the download');
+});
+
+// At a phone's width: nothing scrolls sideways, and every main control is on the screen and works.
+await check('at a phone\'s width', async () => {
+    await page.setViewport({width: 375, height: 740, isMobile: true, hasTouch: true});
+    try {
+        await openPage();
+        await addPictures('logo.bmp');
+        runCli(['-m', 'mono', '-f', 'c', '-o', 'phone.c', 'logo.bmp']);
+        await setValue('Listing', fs.readFileSync(path.join(work, 'phone.c'), 'latin1'));
+        await idle();
+        const wide = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+        if (wide[0] > wide[1]) {
+            throw new Error(`the page is ${wide[0]} pixels wide in a window of ${wide[1]}`);
+        }
+        for (const name of ['Pictures', 'Module', 'Format', 'Name', 'By colour', 'Invert', 'Fit width', 'Fit height',
+            'Rotate', 'Flip', 'Preview', 'Look', 'Output', 'Download', 'Download all', 'Command line', 'Language',
+            'Listing', 'Data', 'Decoded', 'Download picture']) {
+            const element = await control(name);
+            await element.scrollIntoView();
+            const box = await element.evaluate((node) => {
+                const rect = node.getBoundingClientRect();
+                return {left: rect.left, right: rect.right, width: rect.width, height: rect.height};
+            });
+            if (box.left < 0 || box.right > 375 || box.height <= 0 || box.width <= 0) {
+                throw new Error(`"${name}" is not wholly on the screen: ${JSON.stringify(box)}`);
+            }
+        }
+        await setValue('Module', 'mono');
+        await setValue('Format', 'c');
+        await idle();
+        const downloaded = await downloadBy(async () => (await control('Download')).tap(), 'logo.lcm');
+        runCli(['-m', 'mono', '-f', 'c', '-o', 'cli-phone.lcm', 'logo.bmp']);
+        expectBytes(downloaded, fs.readFileSync(path.join(work, 'cli-phone.lcm')), 'the download');
+    } finally {
+        await page.setViewport({width: 1100, height: 900});
+    }
+});
+
 // A request that the module does not take is told as dotforge-cli tells it.
 await check('an option the module does not take', async () => {
     await openPage();
@@ -463,27 +607,72 @@ async function decodeCase(name, prepare) {
         const expected = fs.readFileSync(path.join(work, 'cli-decoded.png'));
         expectBytes(await download('Download picture', fileName), expected, 'the decoded picture');
         const drawn = await canvasPixels('Decoded');
-        const picture = decodePngRgb(expected, true);
+        const picture = decodePngRgb(expected);
         expectEqual([drawn.width, drawn.height], [picture.width, picture.height], 'the decoded canvas\'s size');
+        expectBytes(drawn.rgba, rgbaOf(picture.rgb), 'the decoded canvas\'s pixels');
     });
 }
-for (const [format, module] of [['c', 'mono'], ['asm', 'color'], ['c', 'color']]) {
-    await decodeCase(`a pasted ${format} listing of the ${module} module`, async () => {
-        runCli(['-m', module, '-f', format, '-o', `listing.${format}`, 'logo.bmp']);
+// A C listing of every module's data (a panel module's header names it), the Asm listing in each syntax, and
+// binary data of each module with its size; the panel modules' pictures from the photo.
+const panel = (module) => !tables.modules.find((row) => row.name === module).indexed;
+const decodeSourceOf = (module) => (panel(module) ? 'photo.png' : 'logo.bmp');
+const decodeListings = [
+    ...tables.modules.map((row) => ({module: row.name, format: 'c', words: []})),
+    ...tables.asmSyntaxes.map((syntax, i) => ({module: tables.modules[i % tables.modules.length].name, format: 'asm',
+        words: ['--asm-syntax', syntax.name]})),
+    {module: tables.modules[tables.modules.length - 1].name, format: 'asm', words: []},
+];
+for (const {module, format, words} of decodeListings) {
+    await decodeCase(`a pasted ${format} listing ${words.join(' ')} of the ${module} module`, async () => {
+        const made = runCli(['-m', module, '-f', format, ...words, '-o', `listing.${format}`, decodeSourceOf(module)]);
+        expectEqual(made.status, 0, `dotforge-cli's exit status (${made.stderr})`);
         const text = fs.readFileSync(path.join(work, `listing.${format}`), 'latin1');
         await setValue('Listing', text);
         await idle();
         return {cliArgs: [`listing.${format}`], fileName: 'listing.decoded.png'};
     });
 }
-await decodeCase('binary data with its size and module', async () => {
-    runCli(['-m', 'mono', '-f', 'bin', '-o', 'logo.bin', 'logo.bmp']);
-    await (await control('Data')).uploadFile(path.join(work, 'logo.bin'));
-    await setValue('Module of the data', 'mono');
-    await setValue('Size (binary data)', '37x13');
-    await idle();
-    return {cliArgs: ['-m', 'mono', '--size', '37x13', 'logo.bin'], fileName: 'logo.decoded.png'};
-});
+for (const {name: module} of tables.modules.filter((row) => row.name !== 'color')) {
+    await decodeCase(`binary data of the ${module} module with its size`, async () => {
+        const source = decodeSourceOf(module);
+        const size = panel(module) ? '48x27' : '37x13';
+        runCli(['-m', module, '-f', 'bin', '-o', 'data.bin', source]);
+        await (await control('Data')).uploadFile(path.join(work, 'data.bin'));
+        await setValue('Module of the data', module);
+        await setValue('Size (binary data)', size);
+        await idle();
+        return {cliArgs: ['-m', module, '--size', size, 'data.bin'], fileName: 'data.decoded.png'};
+    });
+}
+// What decode refuses, told as dotforge-cli tells it: a panel module's data of the wrong size, a module that the
+// listing's header contradicts, a size the main form's modules do not take.
+const panelModule = tables.modules.find((row) => !row.indexed).name;
+const decodeRefusals = [
+    {name: 'data of the wrong size', file: 'short.bin', bytes: Buffer.alloc(7, 0x5a),
+        words: ['-m', panelModule, '--size', '4x4']},
+    {name: 'a module the header contradicts', file: 'named.c', listing: [panelModule, 'c'], words: ['-m', 'gray8']},
+    {name: 'a size past the main form', file: 'large.bin', bytes: Buffer.alloc(4), words: ['-m', 'mono', '--size',
+        '400x2']},
+];
+for (const refusal of decodeRefusals) {
+    await check(`decode refuses ${refusal.name}`, async () => {
+        await openPage();
+        if (refusal.listing) {
+            runCli(['-m', refusal.listing[0], '-f', refusal.listing[1], '-o', refusal.file, 'photo.png']);
+        } else {
+            fs.writeFileSync(path.join(work, refusal.file), refusal.bytes);
+        }
+        await (await control('Data')).uploadFile(path.join(work, refusal.file));
+        const module = refusal.words[refusal.words.indexOf('-m') + 1];
+        await setValue('Module of the data', module);
+        const size = refusal.words.indexOf('--size');
+        await setValue('Size (binary data)', size >= 0 ? refusal.words[size + 1] : '');
+        await idle();
+        const told = runCli(['decode', ...refusal.words, refusal.file]);
+        expectEqual(told.status === 0, false, 'dotforge-cli decode refuses it');
+        expectEqual(await pageMessages('#decode-messages'), cliLines(told.stderr), 'the messages');
+    });
+}
 await check('decode of a listing with a fault tells its line and column', async () => {
     await openPage();
     fs.writeFileSync(path.join(work, 'listing.txt'), 'const unsigned char PIC[3]={ /* 1 x 3 */\r\n 0x01,0x02 };\r\n');

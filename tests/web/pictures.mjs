@@ -92,36 +92,51 @@ export function decodePngRgb(bytes, sizeOnly = false) {
     if (sizeOnly) {
         return {width, height};
     }
-    if (bytes[24] !== 8 || bytes[25] !== 2 || bytes[28] !== 0) {
-        throw new Error('not an 8-bit RGB PNG without interlacing');
+    // 8-bit grey, RGB or palette indices, without interlacing.
+    const type = bytes[25];
+    const channels = {0: 1, 2: 3, 3: 1}[type];
+    if (bytes[24] !== 8 || channels === undefined || bytes[28] !== 0) {
+        throw new Error('not an 8-bit grey, RGB or indexed PNG without interlacing');
     }
     const data = [];
+    let palette = null;
     for (let at = 8; at < bytes.length;) {
         const length = bytes.readUInt32BE(at);
-        const type = bytes.toString('latin1', at + 4, at + 8);
-        if (type === 'IDAT') {
+        const chunk = bytes.toString('latin1', at + 4, at + 8);
+        if (chunk === 'IDAT') {
             data.push(bytes.subarray(at + 8, at + 8 + length));
+        } else if (chunk === 'PLTE') {
+            palette = bytes.subarray(at + 8, at + 8 + length);
         }
         at += 12 + length;
     }
     const raw = zlib.inflateSync(Buffer.concat(data));
-    const stride = width * 3;
-    const rgb = Buffer.alloc(stride * height);
+    const stride = width * channels;
+    const values = Buffer.alloc(stride * height);
     for (let y = 0; y < height; ++y) {
         const filter = raw[y * (stride + 1)];
         for (let x = 0; x < stride; ++x) {
             const value = raw[y * (stride + 1) + 1 + x];
-            const left = x >= 3 ? rgb[y * stride + x - 3] : 0;
-            const up = y > 0 ? rgb[(y - 1) * stride + x] : 0;
-            const corner = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
+            const left = x >= channels ? values[y * stride + x - channels] : 0;
+            const up = y > 0 ? values[(y - 1) * stride + x] : 0;
+            const corner = x >= channels && y > 0 ? values[(y - 1) * stride + x - channels] : 0;
             const paeth = () => {
                 const p = left + up - corner;
                 const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
                 return a <= b && a <= c ? left : b <= c ? up : corner;
             };
             const predicted = [0, left, up, (left + up) >> 1, filter === 4 ? paeth() : 0][filter];
-            rgb[y * stride + x] = (value + predicted) & 255;
+            values[y * stride + x] = (value + predicted) & 255;
         }
     }
+    if (channels === 3) {
+        return {width, height, rgb: values};
+    }
+    const rgb = Buffer.alloc(width * height * 3);
+    values.forEach((value, i) => {
+        for (let c = 0; c < 3; ++c) {
+            rgb[i * 3 + c] = type === 3 ? palette[value * 3 + c] : value;
+        }
+    });
     return {width, height, rgb};
 }
