@@ -597,6 +597,19 @@ await check('an option the module does not take', async () => {
     expectEqual(await pageMessages('#option-messages'), [`dotforge-cli: ${line}`], 'the message');
 });
 
+// A value an option does not take is told after the option's name, as dotforge-cli tells it.
+await check('a fit of no width', async () => {
+    await openPage();
+    await setValue('Module', 'mono');
+    await addPictures('photo.png');
+    await setValue('Fit width', '0');
+    await setValue('Fit height', '5');
+    await idle();
+    const told = runCli(['-m', 'mono', '--threshold', '128', '--fit', '0x5', 'photo.png']);
+    expectEqual(told.status, 2, 'dotforge-cli\'s exit status');
+    expectEqual(await pageMessages('#option-messages'), cliLines(told.stderr), 'the message');
+});
+
 // Decode: pasted listings and a binary data file give dotforge-cli decode's picture.
 async function decodeCase(name, prepare) {
     await check(`decode ${name}`, async () => {
