@@ -275,34 +275,44 @@ async function settle(picture, withPreview) {
     return answer;
 }
 
-let running = false;
-let again = false;
-// The newest state wins: while one update runs, changes only mark that another is due.
-async function update() {
-    if (running) {
-        again = true;
-        return;
-    }
-    running = true;
-    setBusy(1);
-    try {
-        do {
-            again = false;
-            const picture = pictures[current];
-            if (!picture) {
-                break;
-            }
-            picture.answer = await settle(picture, true);
-            if (!again) {
-                showCurrent();
-                renderPictures();
-            }
-        } while (again);
-    } finally {
-        running = false;
-        setBusy(-1);
-    }
+// The newest state wins: while one run of `body` is under way, calls only mark that another is due. `body` is told
+// whether one is due (so that it need not show what is already old) and returns false to stop.
+function newestWins(body) {
+    let running = false;
+    let again = false;
+    return async () => {
+        if (running) {
+            again = true;
+            return;
+        }
+        running = true;
+        setBusy(1);
+        try {
+            do {
+                again = false;
+                if ((await body(() => again)) === false) {
+                    break;
+                }
+            } while (again);
+        } finally {
+            running = false;
+            setBusy(-1);
+        }
+    };
 }
+
+const update = newestWins(async (due) => {
+    const picture = pictures[current];
+    if (!picture) {
+        return false;
+    }
+    picture.answer = await settle(picture, true);
+    if (!due()) {
+        showCurrent();
+        renderPictures();
+    }
+    return true;
+});
 
 function changed() {
     askedAt = performance.now();
@@ -541,28 +551,15 @@ function decodeWords() {
     return list;
 }
 
-let decoding = false;
-let decodeAgain = false;
-async function decode() {
-    if (decoding) {
-        decodeAgain = true;
-        return;
-    }
-    decoding = true;
-    setBusy(1);
-    try {
-        do {
-            decodeAgain = false;
-            const bytes = decodeSource ? decodeSource.bytes : new TextEncoder().encode($('listing').value);
-            decodeAnswer = bytes.length === 0 ? null : await ask({
-                call: 'decode', bytes, palette: decodePalette ? decodePalette.bytes : null, words: decodeWords()});
-        } while (decodeAgain);
+const decode = newestWins(async (due) => {
+    const bytes = decodeSource ? decodeSource.bytes : new TextEncoder().encode($('listing').value);
+    decodeAnswer = bytes.length === 0 ? null : await ask({
+        call: 'decode', bytes, palette: decodePalette ? decodePalette.bytes : null, words: decodeWords()});
+    if (!due()) {
         showDecode();
-    } finally {
-        decoding = false;
-        setBusy(-1);
     }
-}
+    return true;
+});
 
 function showDecode() {
     const answer = decodeAnswer;

@@ -174,7 +174,9 @@ void Convert(std::span<const std::uint8_t> picture, std::span<const std::uint8_t
             const ConvertReport report = ConvertWithReport(kSourcePath, asked.module, asked.format, request, target,
                                                            Work(), WriteOptionsOf(asked));
             reply.Text("outcome", OutcomeName(report.outcome));
-            if (report.outcome != Outcome::Converted) {
+            if (report.outcome == Outcome::CannotCarry) {
+                messages.AddCore("source", report.problem);
+            } else if (report.outcome != Outcome::Converted) {
                 Prepared form;
                 form.byColourWouldRead = report.byColourWouldRead;
                 form.runLength = report.runLength;
@@ -211,6 +213,13 @@ void Convert(std::span<const std::uint8_t> picture, std::span<const std::uint8_t
     into.text = reply.Close();
 }
 
+// The warning of set bits that the decoded picture cannot hold, when there are any.
+void TellDropped(std::int32_t dropped, std::string_view one, std::string_view many, Messages& messages) {
+    if (dropped > 0) {
+        messages.AddPlural("data", one, many, dropped, {std::to_string(dropped)});
+    }
+}
+
 // A panel module's data back into its picture, as `dotforge-cli decode` writes it: the PNG in the first block, its
 // pixels in RGBA in the second.
 void DecodePanel(const ModuleView& data, Module module, Json& reply, Messages& messages, Reply& into) {
@@ -239,14 +248,12 @@ void DecodePanel(const ModuleView& data, Module module, Json& reply, Messages& m
         }
     }
     PutPreview(reply, image, into);
-    if (picture->droppedBits > 0) {
-        messages.AddPlural("data",
-                           "warning: {0} set bit in the padding at the end of a row is dropped; converting the "
-                           "picture again gives it cleared",
-                           "warning: {0} set bits in the padding at the ends of rows are dropped; converting the "
-                           "picture again gives them cleared",
-                           picture->droppedBits, {std::to_string(picture->droppedBits)});
-    }
+    TellDropped(picture->droppedBits,
+                "warning: {0} set bit in the padding at the end of a row is dropped; converting the picture again "
+                "gives it cleared",
+                "warning: {0} set bits in the padding at the ends of rows are dropped; converting the picture again "
+                "gives them cleared",
+                messages);
 }
 
 // Module data back into a picture, as `dotforge-cli decode` makes it: the PNG in the first block, the picture's
@@ -380,14 +387,12 @@ void Decode(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> p
         }
     }
     PutPreview(reply, image, into);
-    if (decoded->droppedBits > 0) {
-        messages.AddPlural("data",
-                           "warning: {0} set bit below the picture's last row is dropped; converting the picture "
-                           "again gives it cleared",
-                           "warning: {0} set bits below the picture's last row are dropped; converting the picture "
-                           "again gives them cleared",
-                           decoded->droppedBits, {std::to_string(decoded->droppedBits)});
-    }
+    TellDropped(decoded->droppedBits,
+                "warning: {0} set bit below the picture's last row is dropped; converting the picture again gives "
+                "it cleared",
+                "warning: {0} set bits below the picture's last row are dropped; converting the picture again gives "
+                "them cleared",
+                messages);
     finish();
 }
 

@@ -133,6 +133,8 @@ void Messages::AddOutcome(std::string_view about, Outcome outcome) {
         return Add(about, "writing the file failed");
     case Outcome::Converted:
         return Add(about, "converted");
+    case Outcome::CannotCarry:
+        return Add(about, "the format cannot carry this data");
     }
 }
 
@@ -445,6 +447,8 @@ std::string_view OutcomeName(Outcome outcome) {
         return "not-eight-bit";
     case Outcome::TooLarge:
         return "too-large";
+    case Outcome::CannotCarry:
+        return "cannot-carry";
     case Outcome::TargetOpenFailed:
     case Outcome::TargetWriteFailed:
         break;

@@ -597,6 +597,20 @@ await check('an option the module does not take', async () => {
     expectEqual(await pageMessages('#option-messages'), [`dotforge-cli: ${line}`], 'the message');
 });
 
+// Data a format cannot carry with its options is told beside the picture, as dotforge-cli tells it.
+for (const [picture, module] of [['logo.bmp', 'mono'], ['photo.png', 'rgb565']]) {
+    await check(`Intel HEX past its last address, ${module}`, async () => {
+        await openPage();
+        await addPictures(picture);
+        await setOptions({module, format: 'ihex', baseAddress: '0xFFFFFFF0', byColour: picture === 'photo.png' &&
+            module === 'mono'});
+        const told = runCli(['-m', module, '-f', 'ihex', '--base-address', '0xFFFFFFF0', '-o', 'past.hex', picture]);
+        expectEqual(told.status, 1, 'dotforge-cli\'s exit status');
+        expectEqual(await pageMessages('#picture-list li .messages'), cliLines(told.stderr),
+            'the messages beside the picture');
+    });
+}
+
 // A value an option does not take is told after the option's name, as dotforge-cli tells it.
 await check('a fit of no width', async () => {
     await openPage();
@@ -658,7 +672,8 @@ for (const {name: module} of tables.modules.filter((row) => row.name !== 'color'
     });
 }
 // What decode refuses, told as dotforge-cli tells it: a panel module's data of the wrong size, a module that the
-// listing's header contradicts, a size the main form's modules do not take.
+// listing's header contradicts, a size the main form's modules do not take; and the warnings of the set bits a
+// picture cannot hold, in a row's padding and below a monochrome picture's last row.
 const panelModule = tables.modules.find((row) => !row.indexed).name;
 const decodeRefusals = [
     {name: 'data of the wrong size', file: 'short.bin', bytes: Buffer.alloc(7, 0x5a),
@@ -666,9 +681,13 @@ const decodeRefusals = [
     {name: 'a module the header contradicts', file: 'named.c', listing: [panelModule, 'c'], words: ['-m', 'gray8']},
     {name: 'a size past the main form', file: 'large.bin', bytes: Buffer.alloc(4), words: ['-m', 'mono', '--size',
         '400x2']},
+    {name: 'set bits in the padding', file: 'padded.bin', bytes: Buffer.alloc(2, 0xff), words: ['-m', 'mono-rows',
+        '--size', '5x2'], decoded: true},
+    {name: 'set bits below the last row', file: 'paged.bin', bytes: Buffer.alloc(3, 0xff), words: ['-m', 'mono',
+        '--size', '3x3'], decoded: true},
 ];
 for (const refusal of decodeRefusals) {
-    await check(`decode refuses ${refusal.name}`, async () => {
+    await check(`decode tells of ${refusal.name}`, async () => {
         await openPage();
         if (refusal.listing) {
             runCli(['-m', refusal.listing[0], '-f', refusal.listing[1], '-o', refusal.file, 'photo.png']);
@@ -682,7 +701,10 @@ for (const refusal of decodeRefusals) {
         await setValue('Size (binary data)', size >= 0 ? refusal.words[size + 1] : '');
         await idle();
         const told = runCli(['decode', ...refusal.words, refusal.file]);
-        expectEqual(told.status === 0, false, 'dotforge-cli decode refuses it');
+        expectEqual(told.status === 0, Boolean(refusal.decoded), 'dotforge-cli decode\'s exit status');
+        if (cliLines(told.stderr).length === 0) {
+            throw new Error('dotforge-cli decode told nothing');
+        }
         expectEqual(await pageMessages('#decode-messages'), cliLines(told.stderr), 'the messages');
     });
 }
