@@ -65,32 +65,44 @@ function nativeMilliseconds(args) {
     return median(Array.from({length: 15}, () => run(args))) - start;
 }
 
+// Each picture at the page's default zoom (4), the figure a user sees, and at zoom 1, where the CLI's preview PNG
+// is no larger than the picture, so that the two do the closest to the same work.
 const rows = [];
 for (const [width, height, module] of sizes) {
-    await page.goto(origin + '/');
-    await page.waitForFunction(() => window.dotforgeTables !== undefined && document.body.dataset.state === 'idle');
-    await page.select('#module', module);
-    await (await page.$('#pictures')).uploadFile(path.join(work, `p${width}.png`));
-    await page.waitForFunction(() => document.body.dataset.state === 'idle' && document.getElementById('output').value !== '');
-    await page.select('#dithering', 'floyd-steinberg');
-    await page.waitForFunction(() => document.body.dataset.state === 'idle');
-    await page.evaluate(() => (window.dotforgeTimings.length = 0));
-    for (let step = 0; step < steps; ++step) {
+    for (const zoom of [4, 1]) {
+        await page.goto(origin + '/');
+        await page.waitForFunction(() => window.dotforgeTables !== undefined && document.body.dataset.state === 'idle');
+        await page.select('#module', module);
+        await (await page.$('#pictures')).uploadFile(path.join(work, `p${width}.png`));
+        await page.waitForFunction(() => document.body.dataset.state === 'idle' &&
+            document.getElementById('output').value !== '');
+        await page.select('#dithering', 'floyd-steinberg');
         await page.evaluate((value) => {
-            const slider = document.getElementById('threshold');
-            slider.value = String(value);
-            slider.dispatchEvent(new Event('input', {bubbles: true}));
-        }, 100 + step);
-        await page.waitForFunction((count) => window.dotforgeTimings.length >= count && document.body.dataset.state === 'idle', {}, step + 1);
-    }
-    const page_ms = median(await page.evaluate(() => window.dotforgeTimings));
-    const source = `p${width}.png`;
-    const request = ['-m', module, '--threshold', '120', '--dither', 'floyd-steinberg'];
-    const native = nativeMilliseconds([...request, '-o', 'out.lcm', source]) +
-        nativeMilliseconds(['preview', ...request, '-o', 'out.png', source]);
-    rows.push({size: `${width}x${height} ${module}`, page_ms, native_ms: native, ratio: page_ms / native});
-    if (screenshot && width === 128) {
-        await page.screenshot({path: screenshot, fullPage: false});
+            const input = document.getElementById('zoom');
+            input.value = String(value);
+            input.dispatchEvent(new Event('input', {bubbles: true}));
+        }, zoom);
+        await page.waitForFunction(() => document.body.dataset.state === 'idle');
+        await page.evaluate(() => (window.dotforgeTimings.length = 0));
+        for (let step = 0; step < steps; ++step) {
+            await page.evaluate((value) => {
+                const slider = document.getElementById('threshold');
+                slider.value = String(value);
+                slider.dispatchEvent(new Event('input', {bubbles: true}));
+            }, 100 + step);
+            await page.waitForFunction((count) => window.dotforgeTimings.length >= count &&
+                document.body.dataset.state === 'idle', {}, step + 1);
+        }
+        const page_ms = median(await page.evaluate(() => window.dotforgeTimings));
+        const source = `p${width}.png`;
+        const request = ['-m', module, '--threshold', '120', '--dither', 'floyd-steinberg'];
+        const native = nativeMilliseconds([...request, '-o', 'out.lcm', source]) +
+            nativeMilliseconds(['preview', '--scale', String(zoom), ...request, '-o', 'out.png', source]);
+        rows.push({size: `${width}x${height} ${module}, zoom ${zoom}`, page_ms, native_ms: native,
+            ratio: page_ms / native});
+        if (screenshot && width === 128 && zoom === 4) {
+            await page.screenshot({path: screenshot, fullPage: false});
+        }
     }
 }
 console.log('| picture | page, input to preview drawn (median ms) | dotforge-cli convert + preview (ms) | ratio |');
