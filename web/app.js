@@ -617,9 +617,13 @@ function wire() {
         }
         changed();
     });
+    // The file an input has chosen, its name and bytes (no more than `most`); null when none.
+    const chosen = async (id, most = Infinity) => {
+        const file = $(id).files[0];
+        return file ? {name: file.name, bytes: new Uint8Array(await file.slice(0, most).arrayBuffer())} : null;
+    };
     $('palette').addEventListener('change', async () => {
-        const file = $('palette').files[0];
-        palette = file ? {name: file.name, bytes: new Uint8Array(await file.arrayBuffer())} : null;
+        palette = await chosen('palette');
         changed();
     });
     $('copy').addEventListener('click', copyOutput);
@@ -636,15 +640,12 @@ function wire() {
         decode();
     });
     $('data').addEventListener('change', async () => {
-        const file = $('data').files[0];
         // No more than one byte past what the core reads of a data file, which is enough for it to refuse the file.
-        const read = file ? file.slice(0, tables.limits.maxDataFile + 1) : null;
-        decodeSource = file ? {name: file.name, bytes: new Uint8Array(await read.arrayBuffer())} : null;
+        decodeSource = await chosen('data', tables.limits.maxDataFile + 1);
         decode();
     });
     $('decode-palette').addEventListener('change', async () => {
-        const file = $('decode-palette').files[0];
-        decodePalette = file ? {name: file.name, bytes: new Uint8Array(await file.arrayBuffer())} : null;
+        decodePalette = await chosen('decode-palette');
         decode();
     });
     $('decode-module').addEventListener('change', decode);
