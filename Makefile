@@ -2,7 +2,7 @@
 # the Debian packages of its own kind of work (scripts/setup.sh GROUP, which does nothing when they are there):
 # `run` needs no test library, `test` installs the test libraries and then insists on them.
 .PHONY: all setup setup-build setup-test setup-package configure build run cli test test-configure test-build \
-        package bench screenshots windows clean
+        package bench bench-web screenshots windows web setup-web web-build web-serve clean
 
 all: build
 
@@ -40,7 +40,8 @@ test-configure: setup-test
 test-build: test-configure
 	cmake --build --preset default
 
-test: test-build
+# The page's tests (tests/web) run against the page that `web` builds.
+test: test-build web-build
 	ctest --preset default
 
 # The Debian packages dotforge-cli and dotforge, into build/packages (cmake/Packaging.cmake).
@@ -57,6 +58,20 @@ windows: cli
 	cmake --build --preset windows
 	ctest --preset windows
 
+# The page: the core in WebAssembly with Debian's emscripten (zlib and libpng built for it from Debian's sources
+# into build-web-deps/), and the static site in build-web/site; `web-serve` serves it on this machine.
+web: setup-web web-build
+
+setup-web:
+	@./scripts/setup.sh web
+
+web-build:
+	cmake --preset web
+	cmake --build --preset web
+
+web-serve: web
+	./scripts/web-serve.sh
+
 # Benchmarks on a memory file system where there is one: on a disk, the file system's own work on each
 # rewritten target (ext4 starts writing it back at close) drowns the figures and their limits in noise.
 BENCH_TMPDIR ?= $(shell test -d /dev/shm && echo /dev/shm || echo /tmp)
@@ -71,6 +86,13 @@ bench:
 	TMPDIR=$(BENCH_TMPDIR) ./build-bench/bench/core_bench
 	TMPDIR=$(BENCH_TMPDIR) bench/compare.sh build-bench
 	bench/startup.sh build-bench build/dotforge
+	$(MAKE) bench-web
+
+# The page's update times against the native CLI on the same work, and the README's picture of the page.
+bench-web: cli web
+	@./scripts/setup.sh test
+	node bench/page_bench.mjs --site build-web/site --cli build/dotforge-cli --serve scripts/web-serve.sh \
+		--chromium $$(command -v chromium) --screenshot docs/web-page.png
 
 # Retakes the README's pictures of the window (docs/).
 screenshots: configure

@@ -54,40 +54,6 @@ std::string DecodedPictureName(const DecodeOptions& options) {
     return options.output ? *options.output : ReplaceExtension(options.data, ".decoded.png");
 }
 
-struct Place {
-    std::int32_t line = 0;
-    std::int32_t column = 0;
-};
-
-// Where a listing's header gives its size (the first digit after "[" in C, after "size:" in Asm), counted as the
-// listing reader counts: from the character after a byte-order mark, lines ending at LF, columns in bytes. Only
-// asked of a listing whose header the reader took, so the header is there.
-std::optional<Place> HeaderSizePlace(std::string_view text, Format format) {
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        text.remove_prefix(3);
-    }
-    std::size_t at = std::string_view::npos;
-    if (format == Format::C) {
-        at = text.find('[');
-    } else if (const std::size_t semicolon = text.find(';'); semicolon != std::string_view::npos) {
-        // The label before the ';' may be "size" too: the field comes after it.
-        const std::size_t size = text.find("size", semicolon);
-        at = size == std::string_view::npos ? size : text.find(':', size);
-    }
-    if (at == std::string_view::npos) {
-        return std::nullopt;
-    }
-    at = text.find_first_not_of(" \t\r\n", at + 1);
-    if (at == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string_view before = text.substr(0, at);
-    const std::size_t lineEnd = before.rfind('\n');
-    const std::size_t lineStart = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
-    return Place{static_cast<std::int32_t>(std::count(before.begin(), before.end(), '\n') + 1),
-                 static_cast<std::int32_t>(at - lineStart + 1)};
-}
-
 std::string AtPlace(const std::string& path, std::int32_t line, std::int32_t column) {
     return path + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
@@ -301,7 +267,7 @@ int RunDecode(const DecodeOptions& options, Workspace work) {
                 Complain(AtPlace(path, error.line, error.column), Fill(_("expected {0}"), {Reworded(error.expected)}));
                 // A count that disagrees with the header: the other end of the disagreement.
                 if (error.expected.starts_with("the size ")) {
-                    if (const std::optional<Place> header = HeaderSizePlace(*text, SniffFormat(bytes))) {
+                    if (const std::optional<ListingPlace> header = HeaderSizePlace(*text, SniffFormat(bytes))) {
                         Complain(AtPlace(path, header->line, header->column),
                                  _("note: the header's size is here; make it and the number of values agree"));
                     }

@@ -279,12 +279,7 @@ std::string ListWords(std::string_view english) {
 }
 
 std::string PicturesRead(bool all) {
-    std::vector<std::string_view> names;
-    for (const ReaderRow& row : Readers()) {
-        if (row.picture && row.ReadsPicture()) {
-            names.push_back(row.name);
-        }
-    }
+    const std::vector<std::string_view> names = PictureKindsRead();
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
         // TRANSLATORS: " and " joins the last two kinds of picture, as in "BMP and PNG"; ", " the others.

@@ -31,6 +31,7 @@ ConvertReport LayOutAndDeliver(const Picture& picture, bool ownIndices, bool inv
         }
     }
     report.laidOut = LayOut(picture, module, work.data);
+    report.colours = picture.colours;
     report.outcome = Deliver(report.laidOut, format, target, ForModule(write, module));
     return report;
 }

@@ -56,6 +56,9 @@ struct ConvertReport {
     // empty when nothing was laid out.
     ModuleView laidOut;
     std::shared_ptr<const std::vector<std::uint8_t>> panelData;
+    // The colours of the picture laid out, so that an edge can draw the preview of laidOut without a second
+    // conversion.
+    ColourTable colours;
     // CannotCarry: why, in English words for the user (the format's own check).
     std::string problem;
     // Refused as too large: the size that was refused, where it is known.

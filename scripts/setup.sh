@@ -5,16 +5,19 @@
 #
 #   build        build and run the programs: toolchain, CMake, Ninja, CLI11, libpng, Qt 6 Widgets, the CJK font,
 #                gettext (the CLI's message catalogues)
-#   test         build, and the test suites: GoogleTest, the X server and key presses, valgrind, what checks
+#   test         build, web, and the test suites: GoogleTest, the X server and key presses, valgrind, what checks
 #                the Debian packages (lintian, the desktop's validators), the zh_TW.UTF-8 locale that the
 #                CLI's tests run it in, bash's completion framework and zsh, which the completions' test runs,
-#                and the tools that read the output formats back (gcc, NASM, GNU as and objcopy, Python with
-#                Pillow, ImageMagick, rustc)
+#                the tools that read the output formats back (gcc, NASM, GNU as and objcopy, Python with
+#                Pillow, ImageMagick, rustc), and for the page's tests Chromium, Node.js and puppeteer-core (npm ci
+#                in tests/web, from its lockfile)
 #   package      build, and what builds the Debian packages (make package)
 #   asan         test (the sanitizer preset builds and runs the whole suite with g++'s sanitizers)
 #   fuzz         build, and clang 14 with its libFuzzer and sanitizer runtimes
 #   bench        build, and Google Benchmark and the comparison's tools
 #   screenshots  build, and an X server, a window manager and a grabber (scripts/screenshots.sh)
+#   web          the page (make web): emscripten, and Python for the page's catalogues and its server; then zlib
+#                and libpng from Debian's source packages, built for WebAssembly (scripts/web-deps.sh)
 #   windows      the cross-build of the core, the CLI and their tests for 64-bit Windows (make windows): the
 #                mingw-w64 toolchain, zlib for it, wine64 to run the tests, GoogleTest's and CLI11's sources; then
 #                libpng from Debian's source package and GoogleTest, built for Windows (scripts/windows-deps.sh)
@@ -43,12 +46,17 @@ test=(
     dpkg-dev file lintian desktop-file-utils appstream
     # the CLI's tests in Traditional Chinese: the zh_TW.UTF-8 locale, made below
     locales
+    # the page's tests: a real browser, and unzip for the archive it gives
+    chromium unzip
     # the shell completions, run and read as the shells do
     bash-completion zsh
     # the output formats read back by their own tools: the C compilers for the header, NASM and GNU as for the Asm
     # listing's syntaxes, objcopy for Intel HEX, Python with Pillow and ImageMagick for XBM, rustc for Rust
     gcc g++ nasm binutils python3 python3-pil rustc
 )
+# Debian's emscripten; dpkg-dev unpacks the sources that apt-get source fetches; python3 makes the page's
+# catalogues and serves it.
+web=(emscripten cmake ninja-build make python3 dpkg-dev)
 # CPack's Debian packages: dpkg-shlibdeps finds the libraries the programs need, file tells it which are programs
 package=(dpkg-dev file)
 fuzz=(clang-14 libclang-rt-14-dev)
@@ -62,24 +70,29 @@ windows=(
 )
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build test asan package fuzz bench screenshots windows)
+[ ${#groups[@]} -gt 0 ] || groups=(build test asan package fuzz bench screenshots windows web)
 
 packages=()
 locales=()
 for group in "${groups[@]}"; do
     case $group in
         build) packages+=("${build[@]}") ;;
-        test | asan)
+        test)
+            packages+=("${build[@]}" "${test[@]}" "${web[@]}")
+            locales+=(zh_TW.UTF-8)
+            ;;
+        asan)
             packages+=("${build[@]}" "${test[@]}")
             locales+=(zh_TW.UTF-8)
             ;;
+        web) packages+=("${web[@]}") ;;
         package) packages+=("${build[@]}" "${package[@]}") ;;
         fuzz) packages+=("${build[@]}" "${fuzz[@]}") ;;
         bench) packages+=("${build[@]}" "${bench[@]}") ;;
         screenshots) packages+=("${build[@]}" "${screenshots[@]}") ;;
         windows) packages+=("${windows[@]}") ;;
         *)
-            echo "setup: unknown group '$group' (build, test, asan, package, fuzz, bench, screenshots, windows)" >&2
+            echo "setup: unknown group '$group' (build, test, asan, package, fuzz, bench, screenshots, windows, web)" >&2
             exit 2
             ;;
     esac
@@ -93,6 +106,14 @@ as_root() {
     fi
     "${sudo[@]}" "$@"
 }
+
+# Node.js and npm for the page's tests: Debian's, unless a node is on the path already (another packaging of it
+# would clash with Debian's).
+for group in "${groups[@]}"; do
+    if [ "$group" = test ] && ! command -v node >/dev/null; then
+        packages+=(nodejs npm)
+    fi
+done
 
 missing=()
 for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
@@ -122,10 +143,20 @@ for wanted in $(printf '%s\n' "${locales[@]}" | sort -u); do
     fi
 done
 
-# The Windows build's libraries, made from Debian's sources; nothing is done when they are there.
-for group in "${groups[@]}"; do
-    if [ "$group" = windows ]; then
-        "$(dirname "$0")/windows-deps.sh"
-        break
-    fi
+# The Windows build's and the page's libraries, made from Debian's sources, and the page tests' npm packages, as
+# the lockfile pins them; nothing is done when they are there.
+root=$(cd "$(dirname "$0")/.." && pwd)
+for group in $(printf '%s\n' "${groups[@]}" | sort -u); do
+    case $group in
+        windows) "$root/scripts/windows-deps.sh" ;;
+        web) "$root/scripts/web-deps.sh" ;;
+        test)
+            "$root/scripts/web-deps.sh"
+            if [ ! -f "$root/tests/web/node_modules/.package-lock.json" ] ||
+                [ "$root/tests/web/package-lock.json" -nt "$root/tests/web/node_modules/.package-lock.json" ]; then
+                echo "Installing the page tests' npm packages (npm ci)"
+                (cd "$root/tests/web" && npm ci --no-audit --no-fund)
+            fi
+            ;;
+    esac
 done

@@ -48,6 +48,36 @@ TEST_F(ConvertCommand, ColourBinaryIsTheIndicesWithoutRowPadding) {
     EXPECT_TRUE(std::equal(indices.begin(), indices.end(), stores.Data().begin()));
 }
 
+// The report carries the colours of the picture laid out, so that an edge can draw its preview from the report:
+// the source's own table as stored, the palette's colours by colour.
+TEST_F(ConvertCommand, ReportCarriesTheColoursLaidOut) {
+    BmpLayout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.table = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+    layout.pixel = [](int x, int) { return static_cast<std::uint8_t>(x); };
+    UseSource(MakeBmp(layout));
+    for (const Module module : {Module::Colour, Module::Mono}) {
+        MemoryTarget target;
+        const ConvertReport report = ConvertWithReport(sourcePath, module, Format::Binary, target, stores.Work());
+        ASSERT_EQ(report.outcome, Outcome::Converted);
+        ASSERT_EQ(report.colours.count, 3u);
+        EXPECT_EQ(report.colours.entries[1], (Rgb{40, 50, 60}));
+    }
+    ColourRequest request;
+    ColourTable palette;
+    palette.entries[0] = {1, 2, 3};
+    palette.entries[1] = {250, 251, 252};
+    palette.count = 2;
+    request.palette = palette;
+    MemoryTarget target;
+    const ConvertReport report =
+        ConvertWithReport(sourcePath, Module::Colour, Format::Binary, request, target, stores.Work());
+    ASSERT_EQ(report.outcome, Outcome::Converted);
+    ASSERT_EQ(report.colours.count, 2u);
+    EXPECT_EQ(report.colours.entries[1], (Rgb{250, 251, 252}));
+}
+
 // The six module and format combinations of one small picture, byte for byte, from a file and from memory.
 TEST_F(ConvertCommand, EveryModuleAndFormat) {
     const auto source = MakeBmpFromRows({{0x00, 0xFF}, {0x0A, 0xFF}});

@@ -454,4 +454,30 @@ ListingRead ReadModuleData(std::string_view text) {
     return {std::move(listing), {}};
 }
 
+std::optional<ListingPlace> HeaderSizePlace(std::string_view text, Format format) {
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    std::size_t at = std::string_view::npos;
+    if (format == Format::C) {
+        at = text.find('[');
+    } else if (const std::size_t semicolon = text.find(';'); semicolon != std::string_view::npos) {
+        // The label before the ';' may be "size" too: the field comes after it.
+        const std::size_t size = text.find("size", semicolon);
+        at = size == std::string_view::npos ? size : text.find(':', size);
+    }
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    at = text.find_first_not_of(" \t\r\n", at + 1);
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view before = text.substr(0, at);
+    const std::size_t lineEnd = before.rfind('\n');
+    const std::size_t lineStart = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+    return ListingPlace{static_cast<std::int32_t>(std::count(before.begin(), before.end(), '\n') + 1),
+                        static_cast<std::int32_t>(at - lineStart + 1)};
+}
+
 } // namespace dotforge

@@ -51,6 +51,17 @@ struct ListingRead {
     bool Ok() const { return listing.has_value(); }
 };
 
+// A place in a listing, counted as the reader counts: from the character after a byte-order mark, lines ending at
+// LF, columns in bytes, both from 1.
+struct ListingPlace {
+    std::int32_t line = 0;
+    std::int32_t column = 0;
+};
+
+// Where a listing's header gives its size (the first digit after "[" in C, after "size:" in Asm): the other end of
+// a count that disagrees with it. Empty where the text has no such header.
+std::optional<ListingPlace> HeaderSizePlace(std::string_view text, Format format);
+
 // Reads a C or an Asm listing, telling them apart as SniffFormat does. A UTF-8 byte-order mark before it is
 // skipped; lines and columns count from the character after it.
 ListingRead ReadModuleData(std::string_view text);

@@ -22,7 +22,8 @@ bool IsBmp(std::span<const std::uint8_t> start) {
     return StartsWith(start, "BM");
 }
 bool IsPng(std::span<const std::uint8_t> start) {
-    return start.size() >= kPngSignature.size() && std::equal(kPngSignature.begin(), kPngSignature.end(), start.begin());
+    return start.size() >= kPngSignature.size() &&
+           std::equal(kPngSignature.begin(), kPngSignature.end(), start.begin());
 }
 bool IsJpeg(std::span<const std::uint8_t> start) {
     return StartsWith(start, "\xFF\xD8\xFF");
@@ -75,6 +76,16 @@ const ReaderRow* KindOf(std::span<const std::uint8_t> start) {
 
 const ReaderRow* KindOf(ByteSource& source) {
     return KindOf(source.Read(0, static_cast<std::size_t>(std::min<std::uint64_t>(source.Size(), kPictureKindBytes))));
+}
+
+std::vector<std::string_view> PictureKindsRead() {
+    std::vector<std::string_view> names;
+    for (const ReaderRow& row : Readers()) {
+        if (row.picture && row.ReadsPicture()) {
+            names.push_back(row.name);
+        }
+    }
+    return names;
 }
 
 } // namespace dotforge

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace dotforge {
 
@@ -43,6 +44,10 @@ struct ReaderRow {
 };
 
 std::span<const ReaderRow> Readers();
+
+// The names of the kinds of picture Dotforge reads ("BMP", "PNG"), in the table's order: what messages and help
+// say it takes.
+std::vector<std::string_view> PictureKindsRead();
 
 // The row whose kind the bytes, a file's start, are; null when none is.
 const ReaderRow* KindOf(std::span<const std::uint8_t> start);
