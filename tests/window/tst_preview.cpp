@@ -112,7 +112,7 @@ private slots:
         QVERIFY(OpenPreview());
         QCOMPARE(Preview_Form->windowTitle(), QStringLiteral("預覽"));
         QVERIFY(!Preview_Form->isModal());
-        QCOMPARE(Preview_Form->Panel->Message(), kHint);
+        QCOMPARE(QString::fromStdString(Preview_Form->Panel->Message()), kHint);
         QVERIFY(Preview_Form->Panel->Picture().isNull());
         QVERIFY(!Preview_Form->Save_B->isEnabled());
         // On the screen, and wholly so where it fits. (The test screen is too small for the two side by side; the
@@ -205,18 +205,19 @@ private slots:
         const TPreviewPanel* panel = Preview_Form->Panel;
         QVERIFY(panel->Picture().isNull());
         QVERIFY(!Preview_Form->Save_B->isEnabled());
+        const QString shown = QString::fromStdString(panel->Message());
         if (message.isEmpty()) {
             // The loader's own words, as the main window's error box would give them.
-            QVERIFY2(!panel->Message().isEmpty() && panel->Message() != kHint, qPrintable(panel->Message()));
+            QVERIFY2(!shown.isEmpty() && shown != kHint, qPrintable(shown));
         } else {
-            QCOMPARE(panel->Message(), message);
+            QCOMPARE(shown, message);
         }
         QVERIFY(person.boxes.empty());
         QVERIFY(person.events.isEmpty());
 
         // A picture that converts replaces the message.
         ChooseSource(person, Picture(fixtures::Bmp(1, 1, {3})));
-        QVERIFY(panel->Message().isEmpty());
+        QVERIFY(panel->Message().empty());
         QCOMPARE(ModulePixel(0, 0), TableColour(3));
     }
 
@@ -378,7 +379,10 @@ private slots:
         QFETCH(QRect, main);
         QFETCH(QPoint, expected);
         const QSize size(360, 330);
-        const QPoint at = PreviewPlacement(main, size, area);
+        const platform::TPoint placed =
+            PreviewPlacement({main.x(), main.y(), main.width(), main.height()}, {size.width(), size.height()},
+                             {area.x(), area.y(), area.width(), area.height()});
+        const QPoint at(placed.x, placed.y);
         QCOMPARE(at, expected);
         QVERIFY(area.contains(QRect(at, size)) || size.width() > area.width() || size.height() > area.height());
     }
