@@ -451,8 +451,8 @@ bool ReadSource(const std::string& source, std::vector<std::uint8_t>& into) {
 void RegisterConvert(const std::vector<std::uint8_t>& bmp, const std::filesystem::path& dir) {
     const std::string source = (dir / "picture.bmp").string();
     WriteWholeFile(source, bmp);
-    for (const ModuleRow& module : Modules()) {
-        for (const FormatRow& format : Formats()) {
+    for (const ModuleRow& module : WindowModules()) {
+        for (const FormatRow& format : WindowFormats()) {
             const std::string name = std::string(module.cliName) + " " + std::string(format.cliName);
             const std::string target = (dir / (std::string(module.cliName) + "-" + std::string(format.cliName) + ".out")).string();
             FileTarget first(target);

@@ -12,6 +12,7 @@
 #include "core/io/split_path.h"
 #include "core/io/targets.h"
 
+#include <algorithm>
 #include <span>
 
 namespace dotforge::cli {
@@ -38,6 +39,16 @@ std::string DepfileLine(const std::string& target, const std::string& source, co
     return DependencyLine(target, inputs);
 }
 
+// What the format's writer takes from the options.
+WriteOptions WriteOptionsOf(const ConvertOptions& options) {
+    WriteOptions write(options.name);
+    write.module = options.module;
+    write.attribute = options.attribute ? std::string_view(*options.attribute) : std::string_view();
+    write.asmSyntax = options.asmSyntax;
+    write.baseAddress = options.baseAddress.value_or(0);
+    return write;
+}
+
 // Converts one source; false when it failed, which has been told on standard error.
 bool ConvertOne(const std::string& source, const ConvertOptions& options, const ColourRequest& colour, Workspace work) {
     const bool toStandardOutput = ToStandardOutput(options);
@@ -49,14 +60,14 @@ bool ConvertOne(const std::string& source, const ConvertOptions& options, const 
     Target& target = toStandardOutput ? static_cast<Target&>(standardOutput) : memory;
     try {
         const ConvertReport report =
-            ConvertWithReport(source, options.module, options.format, colour, target, work, options.name);
+            ConvertWithReport(source, options.module, options.format, colour, target, work, WriteOptionsOf(options));
         const Outcome outcome = report.outcome;
         if (ConcernsTarget(outcome)) {
             Complain(targetPath, OutcomeWords(outcome));
             return false;
         }
         if (outcome != Outcome::Converted) {
-            TellRefusal(source, outcome, {report.byColourWouldRead, report.runLength}, colour);
+            TellRefusal(source, outcome, {report.byColourWouldRead, report.runLength}, colour, options.module);
             return false;
         }
         // Converted as asked, so the exit status stays 0; the line is for whoever forgot to mark the background
@@ -113,7 +124,8 @@ void AddConvertOptions(CLI::App& app, ConvertOptions& options, bool command) {
                          "SOURCE"))
             ->option_text("OUT.png");
     app.add_option("-n,--name", options.name,
-                   _("the array's name in a C listing, the label in an Asm listing: a C identifier (default PIC)"))
+                   _("the array's name in a C listing, the label in an Asm listing, the stem of every format's names: "
+                     "a C identifier that the format's language takes (default PIC)"))
         ->check(CLI::Validator(
             [](std::string& name) {
                 return IsListingName(name) ? std::string()
@@ -121,6 +133,23 @@ void AddConvertOptions(CLI::App& app, ConvertOptions& options, bool command) {
             },
             "IDENT"))
         ->option_text("IDENT");
+    app.add_option("--attribute", options.attribute,
+                   _("-f header: TEXT before the array's type, such as PROGMEM or __attribute__((aligned(4)))"))
+        ->option_text("TEXT");
+    TakesNames(app.add_option("--asm-syntax", options.asmSyntax, AsmSyntaxChoices()), AsmSyntaxNames())
+        ->each([&options](const std::string&) { options.asmSyntaxGiven = true; });
+    app.add_option("--base-address", options.baseAddress,
+                   _("-f ihex: the address of the first byte, decimal or 0x hex (default 0)"))
+        ->transform(CLI::Validator(
+            [](std::string& text) {
+                const Parsed<std::uint32_t> address = ParseAddress(text);
+                if (address.value) {
+                    text = std::to_string(*address.value);
+                }
+                return address.problem;
+            },
+            "N"))
+        ->option_text("N");
     CLI::Option* check =
         app.add_flag("--check", options.check,
                      _("write nothing; exit 0 when each target holds exactly these bytes, 1 when one would change"));
@@ -132,9 +161,47 @@ void AddConvertOptions(CLI::App& app, ConvertOptions& options, bool command) {
     // --check compares; it writes no preview or depfile.
     check->excludes(preview)->excludes(depfile);
     AddColourOptions(app, options.colour);
-    CLI::Option* sources = app.add_option("SOURCE", options.sources, Fill(_("{0} pictures to convert"), {PicturesRead(false)}));
+    CLI::Option* sources =
+        app.add_option("SOURCE", options.sources, Fill(_("{0} pictures to convert"), {PicturesRead(false)}));
     if (command) {
         sources->required();
+    }
+}
+
+void CheckFormatOptions(const ConvertOptions& options) {
+    const FormatRow& format = RowOf(options.format);
+    const std::string flag = "-f " + std::string(format.cliName);
+    if (!format.Takes(options.module)) {
+        // TRANSLATORS: {0} is a format's option, as "-f xbm"; {1} the module whose data it carries.
+        throw CLI::ValidationError(Fill(_("{0} carries the data of the {1} module alone: give -m {1}"),
+                                        {flag, RowOf(*format.onlyModule).cliName}));
+    }
+    if (format.takesName && !format.takesName(options.name)) {
+        // TRANSLATORS: {0} is a format's option, as "-f rust"; {1} the name given.
+        throw CLI::ValidationError(Fill(_("{0} cannot take {1} as a name (a keyword of its language or a name it "
+                                          "reserves): give another --name"),
+                                        {flag, options.name}));
+    }
+    struct ForFormat {
+        bool given;
+        const char* option;
+        Format format;
+    };
+    for (const ForFormat& only : {ForFormat{options.attribute.has_value(), "--attribute", Format::Header},
+                                  ForFormat{options.asmSyntaxGiven, "--asm-syntax", Format::Asm},
+                                  ForFormat{options.baseAddress.has_value(), "--base-address", Format::Ihex}}) {
+        if (only.given && options.format != only.format) {
+            // TRANSLATORS: {0} is an option, {1} the format it is for, as "-f header".
+            throw CLI::ValidationError(
+                Fill(_("{0} is for {1}"), {only.option, "-f " + std::string(RowOf(only.format).cliName)}));
+        }
+    }
+    if (options.attribute) {
+        const bool plain = std::all_of(options.attribute->begin(), options.attribute->end(),
+                                       [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F; });
+        if (!plain) {
+            throw CLI::ValidationError(_("--attribute takes text on one line, without control characters"));
+        }
     }
 }
 
@@ -169,6 +236,7 @@ void CheckConvertOptions(const ConvertOptions& options) {
         }
     }
     MakeColourRequest(options.colour, options.module);
+    CheckFormatOptions(options);
 
     // No file the command writes may be one it reads, nor two it writes one.
     std::vector<FileRole> reads;

@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,11 @@ struct ConvertOptions {
     std::vector<std::string> sources;
     ColourOptions colour;
     std::string name{kDefaultName};
-    bool check = false; // compare with the target, write nothing
+    std::optional<std::string> attribute; // the header's, before the array's type
+    AsmSyntax asmSyntax = AsmSyntax::Classic;
+    bool asmSyntaxGiven = false;
+    std::optional<std::uint32_t> baseAddress; // Intel HEX
+    bool check = false;                       // compare with the target, write nothing
     std::optional<std::string> depfile;
 };
 
@@ -34,6 +39,9 @@ void AddConvertOptions(CLI::App& app, ConvertOptions& options, bool command);
 // What CLI11 cannot check of the options, which depends on their values and on the files they name; throws
 // CLI::ParseError for a usage error. Nothing has been read or written yet.
 void CheckConvertOptions(const ConvertOptions& options);
+
+// The rules of the format's options: the module it carries, the name it takes, the options only it takes.
+void CheckFormatOptions(const ConvertOptions& options);
 
 // Converts every source; the exit status.
 int RunConvert(const ConvertOptions& options, Workspace work);

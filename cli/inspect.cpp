@@ -101,7 +101,8 @@ bool WritePreview(const std::string& source, const std::string& output, const Pr
     try {
         const PreviewSubject subject = LoadPreviewSubject(source, options.module, request, work.pixels);
         if (!subject.Accepted()) {
-            TellRefusal(source, *subject.refusal, {subject.byColourWouldRead, subject.runLength}, request);
+            TellRefusal(source, *subject.refusal, {subject.byColourWouldRead, subject.runLength}, request,
+                        options.module);
             return false;
         }
         if (subject.Empty()) {

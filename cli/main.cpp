@@ -129,7 +129,9 @@ int main(int argc, char** argv) {
     const std::string program = kProgram;
 
     // TRANSLATORS: {0} lists the kinds of picture read, as in "BMP and PNG".
-    CLI::App app{Fill(_("Converts 8-bit {0} pictures (at most 320 x 200) into graphic LCD module data."),
+    CLI::App app{Fill(_("Converts {0} pictures into the data of graphic LCD modules and displays: 8-bit pictures of "
+                        "at most 320 x 200 for the color and mono modules, any picture of up to 4096 x 4096 for the "
+                        "others."),
                       {PicturesRead(true)}),
                  program};
     SetUpHelp(app);

@@ -13,11 +13,21 @@ namespace dotforge::cli {
 
 namespace {
 
+// What a row's help says, with what the module serves where it names that.
+std::string HelpOf(const ModuleRow& row) {
+    const std::string help = Reworded(row.help);
+    // TRANSLATORS: {0} is what a module's data is like, {1} the displays and libraries that take it.
+    return row.serves.empty() ? help : Fill(_("{0}, for {1}"), {help, Reworded(row.serves)});
+}
+template <typename Row> std::string HelpOf(const Row& row) {
+    return Reworded(row.help);
+}
+
 // "a: first; b: second (default)" from a table of kinds, in the user's words.
 template <typename Rows> std::string Choices(const Rows& rows) {
     std::string text;
     for (const auto& row : rows) {
-        const std::string help = Reworded(row.help);
+        const std::string help = HelpOf(row);
         text += text.empty() ? Fill(_("{0}: {1} (default)"), {row.cliName, help})
                              : Fill(_("; {0}: {1}"), {row.cliName, help});
     }
@@ -37,12 +47,14 @@ Names<Dither> DitherNames() {
     return NamesOf<&DitherRow::dither>(Dithers());
 }
 
-// "by colour: a, b or c (mono); a (color, with --palette); none (default)", from the table of ditherings.
+// "by colour: a, b or c (monochrome modules); a (color, with --palette); ... none (default)", from the table of
+// ditherings.
 std::string DitherHelp() {
-    // TRANSLATORS: {0} and {1} list the ditherings each module takes, {2} the name of doing without.
-    return Fill(_("by colour: {0} (mono); {1} (color, with --palette); {2} (default)"),
+    // TRANSLATORS: {0}, {1} and {2} list the ditherings each kind of module takes, {3} the name of doing without.
+    return Fill(_("by colour: {0} (monochrome modules); {1} (color, with --palette); {2} (grey and colour modules, "
+                  "between their levels); {3} (default)"),
                 {ListWords(DitheringsFor(Module::Mono)), ListWords(DitheringsFor(Module::Colour)),
-                 Dithers().front().cliName});
+                 ListWords(DitheringsFor(Module::Rgb565)), Dithers().front().cliName});
 }
 
 // WxH with each side of at most `digits` digits and from `least` to its limit; the message names the value.
@@ -75,8 +87,8 @@ Parsed<Size> ParseWxH(std::string_view text, std::size_t digits, std::int32_t le
 } // namespace
 
 std::string Usage() {
-    const std::string modules = "[-m " + Alternatives(ModuleNames()) + "]";
-    const std::string convert = modules + " [-f " + Alternatives(FormatNames()) + "] [-o TARGET] [BY COLOUR]";
+    const std::string modules = "[-m MODULE]";
+    const std::string convert = modules + " [-f FORMAT] [-o TARGET] [BY COLOUR]";
     const std::string program = kProgram;
     // TRANSLATORS: begins the usage lines; the lines after it are indented to its width.
     const std::string first = std::string(_("usage:")) + " ";
@@ -99,8 +111,16 @@ Names<Look> LookNames() {
     return NamesOf<&LookRow::look>(Looks());
 }
 
+Names<AsmSyntax> AsmSyntaxNames() {
+    return NamesOf<&AsmSyntaxRow::syntax>(AsmSyntaxes());
+}
+
 std::string FormatChoices() {
     return Choices(Formats());
+}
+
+std::string AsmSyntaxChoices() {
+    return Fill(_("-f asm: {0}"), {Choices(AsmSyntaxes())});
 }
 
 CLI::Option* AddModuleOption(CLI::App& app, Module& module) {
@@ -117,7 +137,7 @@ void AddColourOptions(CLI::App& app, ColourOptions& options) {
     const Names<Mirror> mirrors = {{"h", Mirror::Horizontal}, {"v", Mirror::Vertical}};
     ColourRequest& request = options.request;
     app.add_option("--threshold", request.threshold,
-                   _("mono, by colour: a pixel is lit when its luma is below N, 1 to 255 (default 128)"))
+                   _("monochrome modules, by colour: a pixel is lit when its luma is below N, 1 to 255 (default 128)"))
         ->check(CLI::Range(1, 255))
         ->option_text("N");
     TakesNames(app.add_option("--dither", request.dither, DitherHelp()), DitherNames());
@@ -139,7 +159,13 @@ void AddColourOptions(CLI::App& app, ColourOptions& options) {
                  Fill(_("with --dither {0}: every other row right to left, against diagonal worms"),
                       {ListWords(DitheringsFor(Module::Mono, true))}));
     app.add_flag("--invert", request.invert,
-                 _("mono: swap lit and unlit, after everything else; by colour, transparent pixels stay unlit"));
+                 _("monochrome modules: swap lit and unlit, after everything else; by colour, transparent pixels "
+                   "stay unlit; grey modules: invert the brightness (white 0)"));
+    app.add_option("--background", options.background,
+                   _("grey and colour modules: the colour transparent pixels are laid over, in proportion to their "
+                     "alpha (default 000000, black)"))
+        ->check(Checked(ParseColour, "RRGGBB"))
+        ->option_text("RRGGBB");
     app.add_option("--fit", options.fit, _("scale the picture down to fit within W x H, keeping its aspect ratio"))
         ->check(Checked(ParseFit, "WxH"))
         ->option_text("WxH");
@@ -160,6 +186,9 @@ ColourRequest MakeColourRequest(const ColourOptions& options, Module module) {
     if (options.fit) {
         request.fit = ParseFit(*options.fit).value;
     }
+    if (options.background) {
+        request.background = ParseColour(*options.background).value;
+    }
     if (const std::string problem = RequestProblem(request, module); !problem.empty()) {
         throw CLI::ValidationError(Reworded(problem));
     }
@@ -170,6 +199,34 @@ Parsed<PictureSize> ParseSize(std::string_view text) {
     return ParseWxH<PictureSize>(text, 3, 0, kMaxWidth, kMaxHeight,
                                  Fill(_("expected WxH, such as 128x64, not {0}"), {text}),
                                  Fill(_("a picture is at most 320 x 200, not {0}"), {text}));
+}
+
+Parsed<Rgb> ParseColour(std::string_view text) {
+    const std::string malformed = Fill(_("expected a colour as RRGGBB, such as FFFFFF for white, not {0}"), {text});
+    std::string_view digits = text.starts_with('#') ? text.substr(1) : text;
+    if (digits.size() != 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
+        return {std::nullopt, malformed};
+    }
+    const auto channel = [&](std::size_t at) {
+        return static_cast<std::uint8_t>(std::stoul(std::string(digits.substr(at, 2)), nullptr, 16));
+    };
+    return {Rgb{channel(0), channel(2), channel(4)}, {}};
+}
+
+Parsed<std::uint32_t> ParseAddress(std::string_view text) {
+    const std::string malformed =
+        Fill(_("expected an address from 0 to 0xFFFFFFFF, in decimal or as 0x and hex digits, not {0}"), {text});
+    const bool hex = text.starts_with("0x") || text.starts_with("0X");
+    const std::string_view digits = hex ? text.substr(2) : text;
+    const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of(allowed) != std::string_view::npos) {
+        return {std::nullopt, malformed};
+    }
+    const unsigned long long value = std::stoull(std::string(digits), nullptr, hex ? 16 : 10);
+    if (value > 0xFFFFFFFFull) {
+        return {std::nullopt, malformed};
+    }
+    return {static_cast<std::uint32_t>(value), {}};
 }
 
 Parsed<FitBox> ParseFit(std::string_view text) {

@@ -49,9 +49,12 @@ template <typename Enum> CLI::Option* TakesNames(CLI::Option* option, const Name
 Names<Module> ModuleNames();
 Names<Format> FormatNames();
 Names<Look> LookNames();
+Names<AsmSyntax> AsmSyntaxNames();
 
 // The help of -f: each format and its help, the first the default.
 std::string FormatChoices();
+// The help of --asm-syntax, from its table.
+std::string AsmSyntaxChoices();
 
 // "-m,--module color|mono" on a command: the conversion's and the preview's, whose help names each module and
 // its default, and decode's, which may be left out.
@@ -63,7 +66,8 @@ struct ColourOptions {
     ColourRequest request;              // all but the palette's colours and the fit, which come later
     std::optional<std::string> palette; // read for its colours once the command line is whole
     std::optional<int> transparentIndex;
-    std::optional<std::string> fit; // WxH
+    std::optional<std::string> fit;        // WxH
+    std::optional<std::string> background; // RRGGBB
 };
 
 void AddColourOptions(CLI::App& app, ColourOptions& options);
@@ -89,6 +93,12 @@ Parsed<PictureSize> ParseSize(std::string_view text);
 
 // WxH for --fit: each side 1 to the largest source read in colour.
 Parsed<FitBox> ParseFit(std::string_view text);
+
+// RRGGBB (or #RRGGBB) for --background.
+Parsed<Rgb> ParseColour(std::string_view text);
+
+// A number for --base-address: decimal, or hexadecimal after 0x; at most 0xFFFFFFFF.
+Parsed<std::uint32_t> ParseAddress(std::string_view text);
 
 // A check of an option's value by one of the parsers above, so that a wrong value is a usage error while the
 // command line is parsed.

@@ -42,7 +42,28 @@ bool IsFolder(const std::string& path) {
 
 } // namespace
 
-void TellRefusal(const std::string& source, Outcome refusal, RefusedForm form, const ColourRequest& request) {
+void TellRefusal(const std::string& source, Outcome refusal, RefusedForm form, const ColourRequest& request,
+                 Module module) {
+    const ModuleRow& row = RowOf(module);
+    if (!row.Indexed()) {
+        // A panel module reads every picture by its colours: what it refuses is a form no reader takes, or a size.
+        if (refusal == Outcome::NotEightBit) {
+            Complain(source, Fill(_("a {0} picture in a form that cannot be read in colour"), {PicturesRead(false)}));
+            Complain(source, _("hint: save it as an uncompressed BMP or as a PNG"));
+        } else if (refusal == Outcome::TooLarge) {
+            const std::string limit = std::to_string(row.maxWidth) + " x " + std::to_string(row.maxHeight);
+            // TRANSLATORS: {0} is the largest picture, as "4096 x 4096".
+            Complain(source, Fill(_("larger than {0}"), {limit}));
+            Complain(source, request.fit ? _("hint: it is still larger after the edits: give --fit a smaller size, "
+                                             "one that fits once --rotate has turned it")
+                                         : Fill(_("hint: scale it down with --fit to the size of your display, such "
+                                                  "as --fit 800x480; at most {0}"),
+                                                {std::to_string(row.maxWidth) + "x" + std::to_string(row.maxHeight)}));
+        } else {
+            Complain(source, OutcomeWords(refusal));
+        }
+        return;
+    }
     Complain(source, OutcomeWords(refusal));
     if (refusal == Outcome::NotEightBit && form.runLength) {
         Complain(source, _("hint: run-length compressed: save it uncompressed, or convert it by colour with --palette "

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/io/output_stream.h"
+#include "core/kinds.h"
 #include "core/outcome.h"
 #include "core/prepare/colour_image.h"
 #include "core/prepare/prepare.h"
@@ -22,7 +23,8 @@ struct RefusedForm {
 
 // A source refused: the outcome, then a hint where one helps (conversion by colour for a picture in true colour,
 // saving a run-length BMP uncompressed, --fit for one too large, an empty file said to be empty).
-void TellRefusal(const std::string& source, Outcome refusal, RefusedForm form, const ColourRequest& request);
+void TellRefusal(const std::string& source, Outcome refusal, RefusedForm form, const ColourRequest& request,
+                 Module module);
 
 // A file that could not be read: the failure, then a hint where one helps (a folder given for a file, a picture
 // of a kind dotforge-cli does not read).

@@ -90,10 +90,37 @@ const Form kForms[] = {
     {N_("--dither for the color module needs --palette")},
     {N_("--palette is for the color module; the mono module converts by --threshold and --dither")},
     {N_("--transparent-index is for the color module with --palette")},
+    {N_("--background is for the grey and colour modules; a monochrome module leaves transparent pixels unlit")},
+    // TRANSLATORS: {0} is a module's name, such as rgb565.
+    {N_("--palette is for the color module; the {0} module takes the picture's own colours")},
+    {N_("--threshold is for the monochrome modules; the {0} module keeps each pixel's level (give --dither to "
+        "spread the error)")},
+    {N_("--invert is for the monochrome and grey modules; the {0} module keeps the colours")},
+    // TRANSLATORS: {0} is a module's name, {1} lists ditherings by their names.
+    {N_("--linear in the {0} module carries the dithering's error in light: give --dither {1}"), 0, 0b10},
 
     // The help of the modules and formats, from their tables.
     {N_("one palette index per pixel")},
     {N_("pages of 8 rows")},
+    {N_("rows of 8 pixels a byte, the leftmost in bit 7")},
+    {N_("rows of 8 pixels a byte, the leftmost in bit 0")},
+    {N_("rows of 4 pixels a byte, 2-bit brightness, the leftmost highest")},
+    {N_("rows of 2 pixels a byte, 4-bit brightness, the leftmost highest")},
+    {N_("one byte of brightness a pixel")},
+    {N_("one byte a pixel: red in bits 7-5, green 4-2, blue 1-0")},
+    {N_("two bytes a pixel, red in bits 15-11, green 10-5, blue 4-0, low byte first")},
+    {N_("two bytes a pixel as rgb565, high byte first")},
+    {N_("three bytes a pixel: red, green, blue")},
+    // What the modules serve: names of controllers and libraries, kept as they are, and a few words.
+    {N_("Adafruit GFX drawBitmap, ST7920, e-paper")},
+    {N_("grey e-paper")},
+    {N_("SSD1322, SSD1327, grey e-paper")},
+    {N_("TFT_eSPI, LVGL, memory-mapped frame buffers")},
+    {N_("ILI9341, ST7789, ST7735 over SPI")},
+    // The Asm listing's syntaxes.
+    {N_("db ABh")},
+    {N_("db 0ABh, as NASM reads it")},
+    {N_(".byte 0xAB, for GNU as")},
     {N_("C array")},
     {N_("db listing")},
     {N_("raw bytes")},
@@ -222,7 +249,9 @@ std::string PicturesRead(bool all) {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
         // TRANSLATORS: " and " joins the last two kinds of picture, as in "BMP and PNG"; ", " the others.
-        text += (i == 0 ? std::string() : i + 1 == names.size() ? std::string(all ? _(" and ") : _(" or ")) : _(", ")) +
+        text += (i == 0                  ? std::string()
+                 : i + 1 == names.size() ? std::string(all ? _(" and ") : _(" or "))
+                                         : _(", ")) +
                 std::string(names[i]);
     }
     return text;

@@ -4,6 +4,7 @@
 #include "core/write/layout.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace dotforge {
 
@@ -13,7 +14,7 @@ namespace {
 // picture without index 255 is worth a word. `inverted`: they have been inverted since, which turned index 255
 // into 0 and every other index into 255; the source held no 255 exactly when nothing but 255 is left.
 ConvertReport LayOutAndDeliver(const Picture& picture, bool ownIndices, bool inverted, Module module, Format format,
-                               Target& target, Workspace work, std::string_view name = kDefaultName) {
+                               Target& target, Workspace work, const WriteOptions& write = {}) {
     ConvertReport report;
     if (ownIndices && module == Module::Mono && !picture.indices.empty()) {
         if (!inverted) {
@@ -24,8 +25,13 @@ ConvertReport LayOutAndDeliver(const Picture& picture, bool ownIndices, bool inv
         }
     }
     report.laidOut = LayOut(picture, module, work.data);
-    report.outcome = Deliver(report.laidOut, format, target, name);
+    report.outcome = Deliver(report.laidOut, format, target, write);
     return report;
+}
+
+WriteOptions ForModule(WriteOptions write, Module module) {
+    write.module = module;
+    return write;
 }
 
 } // namespace
@@ -38,8 +44,8 @@ Outcome WriteWhole(Target& target, const std::function<void(OutputStream&)>& wri
     return target.Finish() ? Outcome::Converted : Outcome::TargetWriteFailed;
 }
 
-Outcome Deliver(const ModuleView& data, Format format, Target& target, std::string_view name) {
-    return WriteWhole(target, [&](OutputStream& stream) { RowOf(format).write(data, stream, name); });
+Outcome Deliver(const ModuleView& data, Format format, Target& target, const WriteOptions& options) {
+    return WriteWhole(target, [&](OutputStream& stream) { RowOf(format).write(data, stream, options); });
 }
 
 ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Format format, Target& target,
@@ -48,16 +54,35 @@ ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Fo
 }
 
 ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Format format,
-                                const ColourRequest& request, Target& target, Workspace work, std::string_view name) {
+                                const ColourRequest& request, Target& target, Workspace work,
+                                const WriteOptions& write) {
+    if (!RowOf(module).Indexed()) {
+        PreparedPanel prepared = PreparePanelFile(sourcePath, module, request);
+        ConvertReport report;
+        if (!prepared.Accepted()) {
+            report.outcome = *prepared.refusal;
+            report.refusedWidth = prepared.width;
+            report.refusedHeight = prepared.height;
+            return report;
+        }
+        auto data = std::make_shared<const std::vector<std::uint8_t>>(std::move(prepared.data));
+        report.laidOut = {prepared.width, prepared.height, *data};
+        report.panelData = std::move(data);
+        report.outcome = Deliver(report.laidOut, format, target, ForModule(write, module));
+        return report;
+    }
     const Prepared prepared = PreparePictureFile(sourcePath, module, request, work.pixels);
     if (!prepared.Accepted()) {
         ConvertReport report;
         report.outcome = *prepared.refusal;
         report.byColourWouldRead = prepared.byColourWouldRead;
         report.runLength = prepared.runLength;
+        report.refusedWidth = prepared.picture.width;
+        report.refusedHeight = prepared.picture.height;
         return report;
     }
-    return LayOutAndDeliver(prepared.picture, !request.ByColour(), request.invert, module, format, target, work, name);
+    return LayOutAndDeliver(prepared.picture, !request.ByColour(), request.invert, module, format, target, work,
+                            ForModule(write, module));
 }
 
 Outcome Convert(const std::string& sourcePath, Module module, Format format, Target& target, Workspace work) {
@@ -65,6 +90,12 @@ Outcome Convert(const std::string& sourcePath, Module module, Format format, Tar
 }
 
 Outcome Convert(ByteSource& source, Module module, Format format, Target& target, Workspace work) {
+    if (!RowOf(module).Indexed()) {
+        const PreparedPanel prepared = PreparePanel(source, module, ColourRequest{});
+        return prepared.Accepted() ? Deliver({prepared.width, prepared.height, prepared.data}, format, target,
+                                             ForModule(WriteOptions{}, module))
+                                   : *prepared.refusal;
+    }
     const LoadResult loaded = LoadPicture(source, work.pixels);
     return loaded.Accepted() ? LayOutAndDeliver(loaded.picture, true, false, module, format, target, work).outcome
                              : *loaded.refusal;

@@ -2,16 +2,18 @@
 #pragma once
 
 #include "core/io/byte_source.h"
-#include "core/kinds.h"
-#include "core/write/listings.h"
-#include "core/outcome.h"
 #include "core/io/output_stream.h"
+#include "core/kinds.h"
+#include "core/outcome.h"
 #include "core/picture.h"
 #include "core/prepare/prepare.h"
+#include "core/write/listings.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dotforge {
 
@@ -26,8 +28,9 @@ struct Workspace {
 // or TargetWriteFailed.
 Outcome WriteWhole(Target& target, const std::function<void(OutputStream&)>& write);
 
-// WriteWhole with the data in the format; `name` names the array or label of a listing.
-Outcome Deliver(const ModuleView& data, Format format, Target& target, std::string_view name = kDefaultName);
+// WriteWhole with the data in the format; the options name the identifiers of a listing, and the module whose
+// data it is.
+Outcome Deliver(const ModuleView& data, Format format, Target& target, const WriteOptions& options = {});
 
 // The whole command on the picture at `sourcePath`. The target is opened only after the picture has been read
 // completely and laid out, so a refused or unreadable source never creates or changes it, and a target that
@@ -46,8 +49,13 @@ struct ConvertReport {
     bool everyPixelUnlit = false;
     // Refused as not 8-bit, but conversion by colour reads the source.
     bool byColourWouldRead = false;
-    // The data laid out, in the workspace's data store, and the picture's size; empty when nothing was laid out.
+    // The data laid out, in the workspace's data store (a panel module's in `panelData`), and the picture's size;
+    // empty when nothing was laid out.
     ModuleView laidOut;
+    std::shared_ptr<const std::vector<std::uint8_t>> panelData;
+    // Refused as too large: the size that was refused, where it is known.
+    std::int32_t refusedWidth = 0;
+    std::int32_t refusedHeight = 0;
     // Of those, a BMP whose indices are run-length coded.
     bool runLength = false;
 };
@@ -58,9 +66,10 @@ ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Fo
 
 // The same with conversion by colour and the edits the request asks for (see PreparePicture). Without any, it
 // is exactly the command above. everyPixelLit and everyPixelUnlit are reported only for a picture whose indices
-// are its own.
+// are its own. A panel module's picture is always read by its colours (PreparePanel), its data held by the report.
+// The format is written with `write`, its module set to `module`.
 ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Format format,
                                 const ColourRequest& request, Target& target, Workspace work,
-                                std::string_view name = kDefaultName);
+                                const WriteOptions& write = {});
 
 } // namespace dotforge

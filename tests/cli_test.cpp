@@ -1,10 +1,10 @@
 // Runs the real dotforge-cli binary.
-#include "core/io/byte_source.h"
 #include "core/convert.h"
-#include "core/read/intake.h"
-#include "core/kinds.h"
-#include "core/write/layout.h"
 #include "core/inspect/preview.h"
+#include "core/io/byte_source.h"
+#include "core/kinds.h"
+#include "core/read/intake.h"
+#include "core/write/layout.h"
 #include "support/bmp_writer.h"
 #include "support/hostile_png.h"
 #include "support/png_reader.h"
@@ -216,10 +216,9 @@ protected:
         startup.hStdOutput = out;
         startup.hStdError = err;
         PROCESS_INFORMATION process{};
-        const bool started = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
-                             err != INVALID_HANDLE_VALUE &&
-                             CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                            &startup, &process);
+        const bool started =
+            in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+            CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
         for (HANDLE handle : {in, out, err}) {
             if (handle != INVALID_HANDLE_VALUE) {
                 CloseHandle(handle);
@@ -292,7 +291,9 @@ protected:
         return o;
     }
 #endif
-    std::string Path(const std::string& name) { return PathIn(dir, name); }
+    std::string Path(const std::string& name) {
+        return PathIn(dir, name);
+    }
 
     // What the window writes for the same source, module and format: the core's command, into memory.
     std::vector<std::uint8_t> WindowOutput(const std::string& source, Module module, Format format) {
@@ -313,8 +314,9 @@ protected:
 // The file's number on its file system: its inode, or on Windows its file index. Empty when there is no file.
 std::optional<std::uint64_t> FileNumber(const std::string& path) {
 #ifdef _WIN32
-    HANDLE file = CreateFileW(WidePath(path)->c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(WidePath(path)->c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
@@ -369,8 +371,8 @@ TEST_F(Cli, EveryModuleAndFormatMatchesTheWindow) {
                                Case{{"--format", "asm"}, Module::Colour, Format::Asm},
                                Case{{"--module", "mono", "-f", "asm"}, Module::Mono, Format::Asm},
                                Case{{"-m", "mono"}, Module::Mono, Format::C}};
-    for (const ModuleRow& module : Modules()) {
-        for (const FormatRow& format : Formats()) {
+    for (const ModuleRow& module : WindowModules()) {
+        for (const FormatRow& format : WindowFormats()) {
             cases.push_back(Case{
                 {"-m", std::string(module.cliName), "-f", std::string(format.cliName)}, module.module, format.format});
         }
@@ -468,7 +470,8 @@ TEST_F(Cli, StandardOutput) {
 TEST_F(Cli, StandardOutputThatCannotBeWritten) {
     WriteFile(Path("pic.bmp"), MakeBmp(Picture(320, 200)));
 #ifdef _WIN32
-    const Finished o = Run({"-o", "-", Path("pic.bmp")}, {.standardOutput = kUnwritable, .fileSizeLimit = std::nullopt});
+    const Finished o =
+        Run({"-o", "-", Path("pic.bmp")}, {.standardOutput = kUnwritable, .fileSizeLimit = std::nullopt});
 #else
     const Finished o =
         Run({"-o", "-", Path("pic.bmp")}, {.standardOutput = "/dev/full", .fileSizeLimit = std::nullopt});
@@ -502,7 +505,7 @@ TEST_F(Cli, TargetFailures) {
 #endif
     for (const Case& c : cases) {
         for (const Language& language : Languages()) {
-            for (const FormatRow& format : Formats()) {
+            for (const FormatRow& format : WindowFormats()) {
                 const Finished o = Run({"-f", std::string(format.cliName), "-o", c.target, Path("pic.bmp")},
                                        Speaking(language.locale));
                 EXPECT_EQ(o.status, 1) << c.target;
@@ -708,7 +711,7 @@ TEST_F(Cli, UsageErrors) {
         const Finished o = Run(args);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
-        EXPECT_NE(o.err.find("usage: dotforge-cli [-m color|mono] [-f c|asm|bin] [-o TARGET] [BY COLOUR] SOURCE..."),
+        EXPECT_NE(o.err.find("usage: dotforge-cli [-m MODULE] [-f FORMAT] [-o TARGET] [BY COLOUR] SOURCE..."),
                   std::string::npos)
             << o.err;
     }
@@ -733,9 +736,10 @@ TEST_F(Cli, UsageErrorsShowWhatWasGivenEscaped) {
         EXPECT_NE(o.err.find(c.shown), std::string::npos) << o.err;
         // The error's own line, then the usage lines, of which the first is the plain conversion's.
         const std::size_t firstLine = o.err.find('\n');
-        EXPECT_EQ(o.err.substr(firstLine + 1).rfind("usage: dotforge-cli [-m color|mono] [-f c|asm|bin] [-o TARGET] "
-                                                    "[BY COLOUR] SOURCE...\n       dotforge-cli convert ",
-                                                    0),
+        EXPECT_EQ(o.err.substr(firstLine + 1)
+                      .rfind("usage: dotforge-cli [-m MODULE] [-f FORMAT] [-o TARGET] "
+                             "[BY COLOUR] SOURCE...\n       dotforge-cli convert ",
+                             0),
                   0u)
             << "the error is not one line";
         for (const char shown : o.err) {
@@ -759,10 +763,12 @@ TEST_F(Cli, HelpAndVersion) {
     const std::string converted = "Exit status: 0 when every source was converted, 1 when any failed, 2 for a usage "
                                   "error.\n";
     for (const Case& c : {Case{{"--help"}, true, converted}, Case{{"convert", "--help"}, true, converted},
-                          Case{{"preview", "--help"}, true,
+                          Case{{"preview", "--help"},
+                               true,
                                "Exit status: 0 when the preview was written, 1 when it was not, 2 for a usage "
                                "error.\n"},
-                          Case{{"decode", "--help"}, false,
+                          Case{{"decode", "--help"},
+                               false,
                                "Exit status: 0 when the picture was written, 1 when it was not, 2 for a usage error "
                                "or data that needs an option to be read.\n"}}) {
         const Finished o = Run(c.args);
@@ -812,12 +818,21 @@ TEST_F(Cli, PreviewShowsTheModuleData) {
     };
     const Case cases[] = {
         {"defaults", {"preview", "-m", "mono", Path("logo.bmp")}, "logo.preview.png", Look::Lcd, 4},
-        {"oled at 2", {"preview", "-m", "mono", "--look", "oled", "--scale", "2", "-o", Path("o.png"), Path("logo.bmp")},
-         "o.png", Look::Oled, 2},
-        {"paper at 1", {"preview", "--module", "mono", "--look", "paper", "--scale", "1", "-o", Path("p.png"),
-                        Path("logo.bmp")}, "p.png", Look::Paper, 1},
-        {"beside a conversion", {"convert", "-m", "mono", "--preview", Path("c.png"), "-o", Path("logo.c"), Path("logo.bmp")},
-         "c.png", Look::Lcd, 4},
+        {"oled at 2",
+         {"preview", "-m", "mono", "--look", "oled", "--scale", "2", "-o", Path("o.png"), Path("logo.bmp")},
+         "o.png",
+         Look::Oled,
+         2},
+        {"paper at 1",
+         {"preview", "--module", "mono", "--look", "paper", "--scale", "1", "-o", Path("p.png"), Path("logo.bmp")},
+         "p.png",
+         Look::Paper,
+         1},
+        {"beside a conversion",
+         {"convert", "-m", "mono", "--preview", Path("c.png"), "-o", Path("logo.c"), Path("logo.bmp")},
+         "c.png",
+         Look::Lcd,
+         4},
     };
     for (const Case& c : cases) {
         const Finished o = Run(c.args);
@@ -920,10 +935,11 @@ TEST_F(Cli, PreviewRefusalsAndUsageErrors) {
 TEST_F(Cli, DecodedDataConvertsBackByteForByte) {
     BmpLayout layout = Picture(37, 21);
     WriteFile(Path("pic.bmp"), MakeBmp(layout));
-    for (const ModuleRow& module : Modules()) {
-        for (const FormatRow& format : Formats()) {
+    for (const ModuleRow& module : WindowModules()) {
+        for (const FormatRow& format : WindowFormats()) {
             for (const char* picture : {"back.bmp", "back.png"}) {
-                const std::string what = std::string(module.cliName) + " " + std::string(format.cliName) + " " + picture;
+                const std::string what =
+                    std::string(module.cliName) + " " + std::string(format.cliName) + " " + picture;
                 const std::string m(module.cliName), f(format.cliName);
                 ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("data"), Path("pic.bmp")}).status, 0) << what;
                 std::vector<std::string> decode = {"decode", "-o", Path(picture), Path("data")};
@@ -1029,10 +1045,11 @@ TEST_F(Cli, DecodeBinaryThatLooksLikeAListing) {
         const char* name;
         std::string bytes;
     };
-    for (const Case& c : {Case{"label", "A;xy"}, Case{"const", "cons"}, Case{"marked", "\xEF\xBB\xBF" "A"}}) {
+    for (const Case& c : {Case{"label", "A;xy"}, Case{"const", "cons"},
+                          Case{"marked", "\xEF\xBB\xBF"
+                                         "A"}}) {
         WriteFile(Path("real.bin"), Bytes(c.bytes));
-        const Finished o =
-            Run({"decode", "--size", "4x1", "-m", "color", "-o", Path("real.bmp"), Path("real.bin")});
+        const Finished o = Run({"decode", "--size", "4x1", "-m", "color", "-o", Path("real.bmp"), Path("real.bin")});
         ASSERT_EQ(o.status, 0) << c.name << ": " << o.err;
         ASSERT_EQ(Run({"-f", "bin", "-o", Path("again.bin"), Path("real.bmp")}).status, 0) << c.name;
         EXPECT_EQ(ReadFile(Path("again.bin")), ReadFile(Path("real.bin"))) << c.name;
@@ -1175,7 +1192,9 @@ TEST_F(Cli, ByColourGivesTheDataOfTheExpectedIndices) {
         {{"--threshold", "128", "--rotate", "270"}, "rgb.png", {{255, 0}, {0, 255}, {0, 0}}},
         {{"--threshold", "128", "--flip", "h"}, "rgb.png", {{255, 0, 0}, {0, 255, 0}}},
         {{"--threshold", "128", "--flip", "v"}, "rgb.png", {{0, 255, 0}, {0, 0, 255}}},
-        {{"--threshold", "128", "--rotate", "90", "--flip", "v", "--invert"}, "rgb.png", {{255, 0}, {0, 255}, {255, 255}}},
+        {{"--threshold", "128", "--rotate", "90", "--flip", "v", "--invert"},
+         "rgb.png",
+         {{255, 0}, {0, 255}, {255, 255}}},
         // Inverted, the icon is lit and its clear background stays unlit.
         {{"--threshold", "128"}, "icon.png", {{255, 255, 255}, {255, 255, 255}}},
         {{"--threshold", "128", "--invert"}, "icon.png", {{255, 0, 255}, {0, 0, 255}}},
@@ -1188,8 +1207,8 @@ TEST_F(Cli, ByColourGivesTheDataOfTheExpectedIndices) {
     for (const Case& c : cases) {
         WriteFile(Path("expected.bmp"), MakeBmpFromRows(c.expected));
         for (const Format format : {Format::C, Format::Binary}) {
-            std::vector<std::string> args = {"-m", "mono", "-f", std::string(RowOf(format).cliName), "-o",
-                                             Path("out.lcm")};
+            std::vector<std::string> args = {"-m", "mono",         "-f", std::string(RowOf(format).cliName),
+                                             "-o", Path("out.lcm")};
             args.insert(args.end(), c.options.begin(), c.options.end());
             args.push_back(Path(c.source));
             const Finished o = Run(args);
@@ -1238,14 +1257,15 @@ TEST_F(Cli, TheSizeLimitHoldsAfterTheEdits) {
     EXPECT_EQ(refused.err, Path("wide.png") + ": " + kTooLarge + "\n" + Path("wide.png") + ": " + kFitHint + "\n");
     EXPECT_FALSE(std::filesystem::exists(Path("out.lcm")));
 
-    const Finished fitted =
-        Run({"-m", "mono", "-f", "c", "--threshold", "128", "--fit", "320x200", "-o", Path("out.lcm"), Path("wide.png")});
+    const Finished fitted = Run(
+        {"-m", "mono", "-f", "c", "--threshold", "128", "--fit", "320x200", "-o", Path("out.lcm"), Path("wide.png")});
     EXPECT_EQ(fitted.status, 0) << fitted.err;
     const std::string text = Text(ReadFile(Path("out.lcm")));
     EXPECT_NE(text.find("/* 320 x 1 */"), std::string::npos) << text.substr(0, 80);
 
     WriteFile(Path("tall.bmp"), MakeBmpFromRows(std::vector<std::vector<std::uint8_t>>(320, {1, 2})));
-    const Finished turned = Run({"-m", "color", "-f", "bin", "--rotate", "90", "-o", Path("out.lcm"), Path("tall.bmp")});
+    const Finished turned =
+        Run({"-m", "color", "-f", "bin", "--rotate", "90", "-o", Path("out.lcm"), Path("tall.bmp")});
     EXPECT_EQ(turned.status, 0) << turned.err;
     std::vector<std::uint8_t> expected(320, 1);
     expected.resize(640, 2);
@@ -1256,20 +1276,20 @@ TEST_F(Cli, PaletteGivesTheNearestColoursIndex) {
     WriteFile(Path("rgb.png"), RgbPng({{kBlack, kDark, kLight}, {kRed, kWhite, {250, 10, 10}}}));
     WriteFile(Path("colours.gpl"), Bytes("GIMP Palette\nName: test\n#\n255 255 255 white\n0 0 0 black\n"
                                          "240 0 0 red\n"));
-    const Finished o = Run({"-m", "color", "-f", "bin", "--palette", Path("colours.gpl"), "-o", Path("out.lcm"),
-                            Path("rgb.png")});
+    const Finished o =
+        Run({"-m", "color", "-f", "bin", "--palette", Path("colours.gpl"), "-o", Path("out.lcm"), Path("rgb.png")});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(ReadFile(Path("out.lcm")), (std::vector<std::uint8_t>{1, 1, 0, 2, 0, 2}));
 
     WriteFile(Path("broken.gpl"), Bytes("GIMP Palette\n0 0 0\n1 2\n"));
-    const Finished broken = Run({"-m", "color", "--palette", Path("broken.gpl"), "-o", Path("none.lcm"),
-                                 Path("rgb.png")});
+    const Finished broken =
+        Run({"-m", "color", "--palette", Path("broken.gpl"), "-o", Path("none.lcm"), Path("rgb.png")});
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(broken.err.rfind(Path("broken.gpl") + ": line 3", 0), 0u) << broken.err;
     EXPECT_FALSE(std::filesystem::exists(Path("none.lcm")));
 
-    const Finished missing = Run({"-m", "color", "--palette", Path("absent.gpl"), "-o", Path("none.lcm"),
-                                  Path("rgb.png")});
+    const Finished missing =
+        Run({"-m", "color", "--palette", Path("absent.gpl"), "-o", Path("none.lcm"), Path("rgb.png")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err.rfind(Path("absent.gpl") + ": ", 0), 0u) << missing.err;
     EXPECT_FALSE(std::filesystem::exists(Path("none.lcm")));
@@ -1360,10 +1380,9 @@ TEST_F(Cli, RunLengthBmps) {
                                   : kNotEightBit + "\n" + Path(name) +
                                         ": hint: run-length compressed: save it uncompressed, or convert it by colour "
                                         "with --palette or --threshold\n");
-            for (const std::vector<std::string>& args :
-                 {std::vector<std::string>{"-m", "mono", "-o", Path("none.lcm")},
-                  {"-m", "color", "-o", Path("none.lcm")},
-                  {"preview", "-o", Path("none.png")}}) {
+            for (const std::vector<std::string>& args : {std::vector<std::string>{"-m", "mono", "-o", Path("none.lcm")},
+                                                         {"-m", "color", "-o", Path("none.lcm")},
+                                                         {"preview", "-o", Path("none.png")}}) {
                 std::vector<std::string> all = args;
                 all.push_back(Path(name));
                 const Finished refused = Run(all, Speaking(language.locale));
@@ -1393,8 +1412,8 @@ TEST_F(Cli, ByColourTooLargeIsToldFromTheHeaders) {
             << "peak memory " << o.maxResidentKiB << " KiB against " << small.maxResidentKiB << " KiB";
     }
     EXPECT_EQ(Run({"-m", "mono", "--threshold", "128", "-o", Path("tall.lcm"), Path("tall.png")}).status, 1);
-    const Finished turned =
-        Run({"-m", "mono", "-f", "bin", "--threshold", "128", "--rotate", "90", "-o", Path("tall.lcm"), Path("tall.png")});
+    const Finished turned = Run(
+        {"-m", "mono", "-f", "bin", "--threshold", "128", "--rotate", "90", "-o", Path("tall.lcm"), Path("tall.png")});
     EXPECT_EQ(turned.status, 0) << turned.err;
     EXPECT_EQ(ReadFile(Path("tall.lcm")).size(), std::size_t{320 * 200 / 8});
 }
@@ -1453,7 +1472,8 @@ TEST_F(Cli, ColourOptionsThatDoNotFitTheModuleAreUsageErrors) {
 TEST_F(Cli, PreviewByColour) {
     WriteFile(Path("rgb.png"), RgbPng({{kBlack, kWhite}}));
     WriteFile(Path("expected.bmp"), MakeBmpFromRows({{0, 255}}));
-    const Finished o = Run({"preview", "-m", "mono", "--threshold", "128", "-o", Path("by-colour.png"), Path("rgb.png")});
+    const Finished o =
+        Run({"preview", "-m", "mono", "--threshold", "128", "-o", Path("by-colour.png"), Path("rgb.png")});
     EXPECT_EQ(o.status, 0) << o.err;
     const Finished same = Run({"preview", "-m", "mono", "-o", Path("indexed.png"), Path("expected.bmp")});
     EXPECT_EQ(same.status, 0) << same.err;
@@ -1575,10 +1595,17 @@ TEST_F(Cli, SpeaksTheLanguageTheLocaleAsksFor) {
 // words, outside the paths in it (under `folder`), option names and the window's English failure texts. CLI11's
 // names of value types (TEXT in "1 required TEXT missing") are left as CLI11 writes them, as option names are.
 std::vector<std::string> EnglishWordsIn(std::string text, const std::string& folder) {
-    for (const std::string& kept : {folder, std::string("Cannot open file "), std::string("Stream read error."),
-                                    std::string("Bitmap image is not valid.")}) {
-        for (std::size_t at = text.find(kept); at != std::string::npos; at = text.find(kept, at)) {
-            text.replace(at, kept.size(), " ");
+    std::vector<std::string> kept = {folder, std::string("Cannot open file "), std::string("Stream read error."),
+                                     std::string("Bitmap image is not valid.")};
+    // The names the tables give, which stay as they are in every language (rgb565be is no "be").
+    for (const ModuleRow& module : Modules()) {
+        kept.emplace_back(module.cliName);
+    }
+    std::sort(kept.begin() + 4, kept.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& name : kept) {
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+            text.replace(at, name.size(), " ");
         }
     }
     static const std::set<std::string> kEnglish = {
@@ -1733,8 +1760,8 @@ TEST_F(Cli, NameReplacesPicInBothListingsAndNothingElse) {
         const auto loaded = LoadPictureFile(Path("pic.bmp"), stores.Pixels());
         const ModuleView data = LayOut(loaded.picture, Module::Colour, stores.Data());
         RowOf(format).write(data, named, "logo_2");
-        const Finished o = Run({"-f", std::string(RowOf(format).cliName), "-n", "logo_2", "-o", Path("out"),
-                                Path("pic.bmp")});
+        const Finished o =
+            Run({"-f", std::string(RowOf(format).cliName), "-n", "logo_2", "-o", Path("out"), Path("pic.bmp")});
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(ReadFile(Path("out")), named.Bytes());
         // Everything but the name is what the default gives.
@@ -1755,8 +1782,9 @@ TEST_F(Cli, NameReplacesPicInBothListingsAndNothingElse) {
 TEST_F(Cli, NameThatIsNoIdentifierIsAUsageError) {
     WriteFile(Path("pic.bmp"), MakeBmp(Picture(4, 2)));
     const std::vector<std::string> refused = {
-        "", "2logo", "lo-go", "int", "a b", "名字", std::string(64, 'a'), "asm", "typeof", "inline", "restrict",
-        "linux", "unix", "__attribute__", "__asm__", "__int128", "_Bool", "_Float16", "__x", "_X"};
+        "",        "2logo",    "lo-go",  "int",      "a b",   "名字", std::string(64, 'a'),
+        "asm",     "typeof",   "inline", "restrict", "linux", "unix", "__attribute__",
+        "__asm__", "__int128", "_Bool",  "_Float16", "__x",   "_X"};
     for (const std::string& name : refused) {
         const Finished o = Run({"-n", name, "-o", Path("out.c"), Path("pic.bmp")});
         EXPECT_EQ(o.status, 2) << name;
@@ -1794,10 +1822,9 @@ TEST_F(Cli, CheckComparesAndWritesNothing) {
     EXPECT_EQ(Run({"--check", "-f", "asm", "-o", Path("a.lcm"), Path("a.bmp")}).status, 1);
     EXPECT_EQ(Run({"--check", "-o", Path("a.lcm"), Path("a.bmp")}).status, 0);
 
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--check", "-o", "-", Path("a.bmp")},
-          {"--check", "--preview", Path("p.png"), Path("a.bmp")},
-          {"--check", "--depfile", Path("a.d"), Path("a.bmp")}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--check", "-o", "-", Path("a.bmp")},
+                                                 {"--check", "--preview", Path("p.png"), Path("a.bmp")},
+                                                 {"--check", "--depfile", Path("a.d"), Path("a.bmp")}}) {
         const Finished o = Run(args);
         EXPECT_EQ(o.status, 2) << ::testing::PrintToString(args);
     }
@@ -1857,8 +1884,8 @@ TEST_F(Cli, DepfileNamesTheTargetAndEveryFileReadEscaped) {
     // With a palette, the palette is read too.
     WriteFile(Path("colours.gpl"), Bytes("GIMP Palette\n0 0 0\n255 255 255\n"));
     WriteFile(Path("rgb.png"), RgbPng({{kBlack, kWhite}}));
-    const Finished o = Run({"--palette", Path("colours.gpl"), "-o", Path("rgb.c"), "--depfile", Path("rgb.d"),
-                            Path("rgb.png")});
+    const Finished o =
+        Run({"--palette", Path("colours.gpl"), "-o", Path("rgb.c"), "--depfile", Path("rgb.d"), Path("rgb.png")});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(Text(ReadFile(Path("rgb.d"))), Path("rgb.c") + ": " + Path("rgb.png") + " " + Path("colours.gpl") + "\n");
 

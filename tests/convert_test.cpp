@@ -63,8 +63,8 @@ TEST_F(ConvertCommand, EveryModuleAndFormat) {
         {{Module::Mono, Format::Binary}, std::string("\x03\x00", 2)},
     };
     std::size_t combinations = 0;
-    for (const ModuleRow& module : Modules()) {
-        for (const FormatRow& format : Formats()) {
+    for (const ModuleRow& module : WindowModules()) {
+        for (const FormatRow& format : WindowFormats()) {
             ++combinations;
             const auto bytes = expected.find({module.module, format.format});
             ASSERT_NE(bytes, expected.end()) << module.cliName << ", " << format.cliName << " has no expected output";
@@ -219,7 +219,7 @@ TEST_F(ConvertCommand, FullDiskIsReportedForEveryFormat) {
     GTEST_SKIP() << "Windows has no device that refuses writes, as /dev/full does";
 #endif
     targetPath = "/dev/full";
-    for (const FormatRow& format : Formats()) {
+    for (const FormatRow& format : WindowFormats()) {
         EXPECT_EQ(Run(Module::Colour, format.format), Outcome::TargetWriteFailed) << format.cliName;
     }
 }

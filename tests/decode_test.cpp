@@ -211,12 +211,12 @@ TEST(RoundTrip, ListingReadDecodedAndLaidOutAgainIsTheSameText) {
     Stores stores;
     std::vector<std::uint8_t> again(kBufferSize);
     for (const Size size : kSizes) {
-        for (const ModuleRow& module : Modules()) {
+        for (const ModuleRow& module : WindowModules()) {
             for (const bool twoIndices : {true, false}) {
                 const std::vector<std::uint8_t> indices = Indices(size, twoIndices);
                 const Picture source{size.width, size.height, indices, {}};
                 const ModuleView data = module.layOut(source, stores.Data());
-                for (const FormatRow& format : Formats()) {
+                for (const FormatRow& format : WindowFormats()) {
                     if (format.format == Format::Binary) {
                         continue;
                     }

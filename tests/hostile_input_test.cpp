@@ -225,7 +225,7 @@ TEST(LayoutCheck, FindsAWrongByteSizeOrHeader) {
     std::vector<std::uint8_t> indices(3 * 10, 255);
     indices[0] = 0;
     const Picture picture{3, 10, indices, {}};
-    for (const ModuleRow& module : Modules()) {
+    for (const ModuleRow& module : WindowModules()) {
         std::vector<std::uint8_t> data(kBufferSize, checks::kUntouched);
         const ModuleView view = LayOut(picture, module.module, checks::StoreOf(data));
         const std::span<const std::uint8_t> store = data;

@@ -22,7 +22,9 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 // Every enumerator, listed by hand: the table must have a row for each, and only for these.
-constexpr Module kAllModules[] = {Module::Colour, Module::Mono};
+constexpr Module kAllModules[] = {Module::Colour, Module::Mono,     Module::MonoRows, Module::MonoRowsLsb,
+                                  Module::Gray2,  Module::Gray4,    Module::Gray8,    Module::Rgb332,
+                                  Module::Rgb565, Module::Rgb565Be, Module::Rgb888};
 constexpr Format kAllFormats[] = {Format::C, Format::Asm, Format::Binary};
 constexpr Dither kAllDithers[] = {Dither::None, Dither::FloydSteinberg, Dither::Atkinson, Dither::Bayer4,
                                   Dither::Bayer8};
@@ -72,7 +74,42 @@ TEST(KindTables, EveryModuleHasExactlyOneRow) {
             << static_cast<int>(module);
         EXPECT_EQ(RowOf(module).module, module);
         EXPECT_EQ(ModuleNamed(RowOf(module).cliName), module);
-        EXPECT_NE(RowOf(module).layOut, nullptr);
+        // The main form's modules lay out palette indices within the stores; every other one is read in colour.
+        const bool window = module == Module::Colour || module == Module::Mono;
+        EXPECT_EQ(RowOf(module).Indexed(), window);
+        EXPECT_EQ(RowOf(module).laidOutSize != nullptr, window);
+        EXPECT_EQ(RowOf(module).item.empty(), !window);
+    }
+}
+
+// The size each module's data takes, from its packing: whole bytes a row, the last one padded.
+struct SizeCase {
+    Module module;
+    std::int32_t width, height;
+    std::size_t size;
+};
+
+TEST(KindTables, EveryModuleKnowsTheSizeOfItsData) {
+    const SizeCase cases[] = {
+        {Module::Colour, 320, 200, 64000},
+        {Module::Mono, 128, 64, 1024},
+        {Module::Mono, 3, 10, 6},
+        {Module::MonoRows, 9, 2, 4},
+        {Module::MonoRowsLsb, 8, 3, 3},
+        {Module::MonoRows, 1, 1, 1},
+        {Module::Gray2, 5, 2, 4},
+        {Module::Gray4, 3, 3, 6},
+        {Module::Gray8, 3, 3, 9},
+        {Module::Rgb332, 7, 1, 7},
+        {Module::Rgb565, 800, 480, 768000},
+        {Module::Rgb565Be, 1, 1, 2},
+        {Module::Rgb888, 4096, 4096, 50331648},
+        {Module::MonoRows, 0, 5, 0},
+        {Module::Gray4, 4096, 0, 0},
+    };
+    for (const SizeCase& c : cases) {
+        EXPECT_EQ(LaidOutSize(c.module, c.width, c.height), c.size)
+            << RowOf(c.module).cliName << " " << c.width << "x" << c.height;
     }
 }
 
@@ -112,7 +149,7 @@ template <typename Row> void ExpectUniqueNamesAndItems(std::span<const Row> rows
     for (const Row& row : rows) {
         EXPECT_FALSE(row.cliName.empty());
         EXPECT_TRUE(cliNames.insert(row.cliName).second) << row.cliName;
-        EXPECT_TRUE(items.insert(row.item).second) << row.item;
+        EXPECT_TRUE(row.item.empty() || items.insert(row.item).second) << row.item;
     }
 }
 
@@ -125,10 +162,10 @@ TEST(KindTables, CliNamesAndItemsAreUnique) {
 
 TEST(KindTables, ItemsInTheWindowsOrder) {
     std::vector<std::string_view> modules, formats;
-    for (const ModuleRow& row : Modules()) {
+    for (const ModuleRow& row : WindowModules()) {
         modules.push_back(row.item);
     }
-    for (const FormatRow& row : Formats()) {
+    for (const FormatRow& row : WindowFormats()) {
         formats.push_back(row.item);
     }
     EXPECT_EQ(modules, (std::vector<std::string_view>{"KORVEL-A (256Color)", "KORVEL-B (Mono)"}));
@@ -174,8 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"RiffButNoWebP", Text(std::string_view("RIFF\x10\0\0\0WAVEfmt ", 16)), std::nullopt},
                       KindCase{"TiffLittleEndian", Text(std::string_view("II*\0\x08\0\0\0", 8)), FileKind::Tiff},
                       KindCase{"TiffBigEndian", Text(std::string_view("MM\0*\0\0\0\x08", 8)), FileKind::Tiff},
-                      KindCase{"Text", Text("hello"), std::nullopt},
-                      KindCase{"Empty", {}, std::nullopt},
+                      KindCase{"Text", Text("hello"), std::nullopt}, KindCase{"Empty", {}, std::nullopt},
                       KindCase{"BmpCutToOneByte", Text("B"), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -128,7 +128,7 @@ TEST(Layouts, EveryWidthAndHeightMatchesTheReference) {
     for (const int width : {1, 2, 15, 16, 17, 31, 32, 33, 47, 100, 303, 319, 320}) {
         for (const int height : {1, 7, 8, 9, 15, 16, 17, 100, 193, 199, 200}) {
             const Indices indices(width, height, index);
-            for (const ModuleRow& module : Modules()) {
+            for (const ModuleRow& module : WindowModules()) {
                 Store store;
                 const ModuleView view = LayOut(indices.Of(), module.module, store.Span());
                 ASSERT_EQ(Bytes(view), ReferenceLayout(module.module, indices.Of()))

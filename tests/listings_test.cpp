@@ -178,7 +178,7 @@ TEST(Listings, SizesLineEndsAndCharacters) {
 TEST(Listings, EveryFormatMatchesTheReference) {
     for (const std::size_t n : {0, 1, 15, 16, 17, 48, 250, 16368, 16383, 16384, 16385, 16400, 32768, 63999, 64000}) {
         const Data data(320, 200, n, Mixed);
-        for (const FormatRow& format : Formats()) {
+        for (const FormatRow& format : WindowFormats()) {
             ASSERT_TRUE(
                 SameText(Written(format.format, data.View()), Text(ReferenceOutput(format.format, data.View()))))
                 << format.cliName << ", N = " << n;
@@ -236,7 +236,7 @@ private:
 };
 
 TEST(Listings, TwoWritersAtOnceEachWriteTheirOwnData) {
-    for (const FormatRow& format : Formats()) {
+    for (const FormatRow& format : WindowFormats()) {
         if (format.format == Format::Binary) {
             continue; // writes the data as it is, with no storage of its own
         }

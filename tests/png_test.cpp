@@ -410,8 +410,8 @@ TEST_F(Png, ConvertsToTheSameBytesAsTheEquivalentBmp) {
         }
     }
     const std::vector<std::uint8_t> png = MakePngFromRows(rows), bmp = MakeBmpFromRows(rows);
-    for (const ModuleRow& module : Modules()) {
-        for (const FormatRow& format : Formats()) {
+    for (const ModuleRow& module : WindowModules()) {
+        for (const FormatRow& format : WindowFormats()) {
             MemoryTarget fromPng, fromBmp;
             SpanSource pngSource(png), bmpSource(bmp);
             ASSERT_EQ(Convert(pngSource, module.module, format.format, fromPng, stores.Work()), Outcome::Converted);

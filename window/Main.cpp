@@ -132,10 +132,10 @@ TMain_Form::TMain_Form(TControl* Owner) : TForm(Owner) {
     SetFontColor(StaticText2, clMaroon);
     StaticText2->SetAutoSize(true);
 
-    Module_CB = new TComboBox(client, Items(dotforge::Modules()));
+    Module_CB = new TComboBox(client, Items(dotforge::WindowModules()));
     SetBounds(Module_CB, {88, 8, 145, 21});
 
-    Output_CB = new TComboBox(client, Items(dotforge::Formats()));
+    Output_CB = new TComboBox(client, Items(dotforge::WindowFormats()));
     SetBounds(Output_CB, {336, 8, 73, 21});
 
     Convert_BB = new TBitBtn(client, "轉換");

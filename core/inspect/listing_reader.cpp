@@ -367,7 +367,7 @@ ListingRead ReadModuleData(std::string_view text) {
     case Format::Asm:
         read = ReadAsmListing(reader, text.size(), listing);
         break;
-    case Format::Binary:
+    default:
         reader.Fail(reader.Here(), "'const' or a label followed by ';'");
         break;
     }

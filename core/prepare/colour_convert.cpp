@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -238,9 +239,9 @@ static_assert(kBayer4[0] == std::array<int, 4>{0, 8, 2, 10} && kBayer4[3] == std
 // white with half a step at each end, so a uniform grey g leaves round(g N N / white) of every N x N cells unlit
 // and keeps its tone within half a step. The threshold moves every level by as much as it lies away from 128.
 // Compared multiplied through by 2 N N, in whole numbers.
-template <typename Scale, std::size_t N>
+template <typename Scale, std::size_t N, typename Rows>
 void OrderedDither(const ColourImage& image, int threshold, const std::array<std::array<int, N>, N>& matrix,
-                   std::uint8_t* out) {
+                   Rows& rows) {
     constexpr int kCells2 = static_cast<int>(2 * N * N);
     const int shift = kCells2 * (Scale::Of(threshold) - Scale::Of(128));
     // Held apart from the image: the indices written could otherwise be its fields, to be read again each pixel.
@@ -249,10 +250,12 @@ void OrderedDither(const ColourImage& image, int threshold, const std::array<std
     const Rgba* pixel = image.pixels.data();
     for (std::size_t y = 0; y < height; ++y) {
         const auto& row = matrix[y % N];
+        std::uint8_t* out = rows.Row(y);
         for (std::size_t x = 0; x < width; ++x, ++out, ++pixel) {
             const int level = (2 * row[x % N] + 1) * Scale::kWhite + shift;
             *out = !Transparent(*pixel) && kCells2 * Scale::LumaOf(*pixel) < level ? kLit : kUnlit;
         }
+        rows.Done(y);
     }
 }
 
@@ -271,8 +274,8 @@ template <typename Work> void InRowOrder(std::int32_t height, bool serpentine, c
 
 // Error diffusion of the luma against the threshold. A transparent pixel is unlit and hands nothing on; the error
 // that reached it is dropped.
-template <typename Scale, const Kernel& K>
-void DiffuseMono(const ColourImage& image, int threshold, bool serpentine, std::uint8_t* out) {
+template <typename Scale, const Kernel& K, typename Rows>
+void DiffuseMono(const ColourImage& image, int threshold, bool serpentine, Rows& rows) {
     const int decision = Scale::Of(threshold);
     // Held apart from the image: the indices written could otherwise be its fields, to be read again each pixel.
     const std::int32_t width = image.width;
@@ -281,7 +284,7 @@ void DiffuseMono(const ColourImage& image, int threshold, bool serpentine, std::
     InRowOrder(image.height, serpentine, [&](std::int32_t y, auto step) {
         const Kernel& kernel = step > 0 ? K : kMirrored<K>;
         const std::size_t first = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        std::uint8_t* row = out + first;
+        std::uint8_t* row = rows.Row(static_cast<std::size_t>(y));
         for (std::int32_t i = 0; i < width; ++i) {
             const std::int32_t x = step > 0 ? i : width - 1 - i;
             const Rgba pixel = pixels[first + static_cast<std::size_t>(x)];
@@ -295,30 +298,47 @@ void DiffuseMono(const ColourImage& image, int threshold, bool serpentine, std::
             const int error = value - (lit ? 0 : Scale::kWhite);
             errors.Spread(kernel, x, &error);
         }
+        rows.Done(static_cast<std::size_t>(y));
         errors.NextRow();
     });
 }
 
-template <typename Scale> void ConvertMono(const ColourImage& image, const MonoOptions& options, std::uint8_t* out) {
+// Where the conversions put each row of their output: rows.Row(y) is where row y goes (width values a pixel's
+// channels), and rows.Done(y) is called once it is whole. The whole picture's rows one after another in one block:
+struct InBlock {
+    std::uint8_t* out;
+    std::size_t stride;
+    std::uint8_t* Row(std::size_t y) const { return out + y * stride; }
+    void Done(std::size_t) const {}
+};
+
+template <typename Scale, typename Rows>
+void ConvertMono(const ColourImage& image, const MonoOptions& options, Rows& rows) {
     switch (options.dither) {
     case Dither::None: {
         const int level = Scale::Of(options.threshold);
-        for (const Rgba pixel : image.pixels) {
-            *out++ = !Transparent(pixel) && Scale::LumaOf(pixel) < level ? kLit : kUnlit;
+        const std::size_t width = static_cast<std::size_t>(image.width);
+        const Rgba* pixel = image.pixels.data();
+        for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
+            std::uint8_t* out = rows.Row(y);
+            for (std::size_t x = 0; x < width; ++x, ++pixel) {
+                out[x] = !Transparent(*pixel) && Scale::LumaOf(*pixel) < level ? kLit : kUnlit;
+            }
+            rows.Done(y);
         }
         break;
     }
     case Dither::FloydSteinberg:
-        DiffuseMono<Scale, kFloydSteinberg>(image, options.threshold, options.serpentine, out);
+        DiffuseMono<Scale, kFloydSteinberg>(image, options.threshold, options.serpentine, rows);
         break;
     case Dither::Atkinson:
-        DiffuseMono<Scale, kAtkinson>(image, options.threshold, options.serpentine, out);
+        DiffuseMono<Scale, kAtkinson>(image, options.threshold, options.serpentine, rows);
         break;
     case Dither::Bayer4:
-        OrderedDither<Scale>(image, options.threshold, kBayer4, out);
+        OrderedDither<Scale>(image, options.threshold, kBayer4, rows);
         break;
     case Dither::Bayer8:
-        OrderedDither<Scale>(image, options.threshold, kBayer8, out);
+        OrderedDither<Scale>(image, options.threshold, kBayer8, rows);
         break;
     }
 }
@@ -453,7 +473,239 @@ void DiffusePalette(const ColourImage& image, const ColourTable& palette, const 
     });
 }
 
+// ---- the panel modules: levels of grey or of each colour channel ----
+
+// A level's code value: its bits repeated down to the lowest bit, so that the lowest level is black, the highest
+// white, and dropping the low bits of a level's code gives the level again.
+constexpr int ExpandLevel(int level, int bits) {
+    if (bits >= 8) {
+        return level;
+    }
+    int code = 0;
+    for (int shift = 8 - bits; shift > -bits; shift -= bits) {
+        code |= shift >= 0 ? level << shift : level >> -shift;
+    }
+    return code;
+}
+static_assert(ExpandLevel(31, 5) == 255 && ExpandLevel(16, 5) == 132 && ExpandLevel(1, 2) == 85 &&
+              ExpandLevel(5, 3) == 182 && ExpandLevel(1, 1) == 255);
+
+// The levels of one channel in a scale's units, and the one nearest a wanted value.
+template <typename Scale> class Levels {
+public:
+    explicit Levels(int bits) : bits_(bits), count_(1 << bits) {
+        for (int q = 0; q < count_; ++q) {
+            value_[static_cast<std::size_t>(q)] = Scale::Of(ExpandLevel(q, bits));
+        }
+    }
+
+    int Count() const { return count_; }
+    int Value(int level) const { return value_[static_cast<std::size_t>(level)]; }
+
+    // The level nearest `wanted` (within the scale's range), the darker of two as near.
+    int Nearest(int wanted) const {
+        const int guess = Scale::Code(std::clamp(wanted, 0, Scale::kWhite)) >> (8 - bits_);
+        int best = guess;
+        for (int q = std::max(guess - 1, 0); q <= std::min(guess + 1, count_ - 1); ++q) {
+            if (std::abs(Value(q) - wanted) < std::abs(Value(best) - wanted) ||
+                (std::abs(Value(q) - wanted) == std::abs(Value(best) - wanted) && q < best)) {
+                best = q;
+            }
+        }
+        return best;
+    }
+
+    // The level at or below `value` (within the scale's range): the start of the step it lies in.
+    int Below(int value) const {
+        int q = Nearest(value);
+        while (q > 0 && Value(q) > value) {
+            --q;
+        }
+        while (q + 1 < count_ && Value(q + 1) <= value) {
+            ++q;
+        }
+        return q;
+    }
+
+private:
+    int bits_;
+    int count_;
+    std::array<int, 256> value_{};
+};
+
+// Over the background in proportion to alpha, in code values: the usual "over".
+inline std::uint8_t Over(std::uint8_t value, std::uint8_t background, std::uint8_t alpha) {
+    return static_cast<std::uint8_t>((value * alpha + background * (255 - alpha) + 127) / 255);
+}
+inline Rgba Composited(Rgba pixel, Rgb background) {
+    if (pixel.alpha == 255) {
+        return pixel;
+    }
+    return {Over(pixel.red, background.red, pixel.alpha), Over(pixel.green, background.green, pixel.alpha),
+            Over(pixel.blue, background.blue, pixel.alpha), 255};
+}
+
+// What a panel's grey or colour pixel starts from, channel by channel in the scale's units: the brightness
+// (inverted when asked) or the three colours, over the background.
+template <typename Scale> struct ChannelsOf {
+    int count;
+    bool invert;
+    Rgb background;
+
+    void operator()(Rgba pixel, int* values) const {
+        const Rgba shown = Composited(pixel, background);
+        if (count == 1) {
+            const int luma = Scale::LumaOf(shown);
+            values[0] = invert ? Scale::kWhite - luma : luma;
+        } else {
+            values[0] = Scale::Of(shown.red);
+            values[1] = Scale::Of(shown.green);
+            values[2] = Scale::Of(shown.blue);
+        }
+    }
+};
+
+template <typename Scale>
+void ReduceLevels(const ColourImage& image, const Packing& packing, bool grey, const PanelOptions& options,
+                  const PanelRows& rows) {
+    const int count = grey ? 1 : 3;
+    std::array<Levels<Scale>, 3> levels{Levels<Scale>(packing.channelBits[0]),
+                                        Levels<Scale>(grey ? 8 : packing.channelBits[1]),
+                                        Levels<Scale>(grey ? 8 : packing.channelBits[2])};
+    const ChannelsOf<Scale> channelsOf{count, options.invert, options.background};
+    const std::size_t width = static_cast<std::size_t>(image.width);
+    const auto channels = static_cast<std::size_t>(count);
+    std::vector<std::uint8_t> row(width * channels);
+    const Rgba* pixels = image.pixels.data();
+
+    if (options.dither == Dither::None) {
+        // Low bits dropped from the code values, as the panels' data sheets do.
+        std::array<int, 3> shifts{};
+        for (std::size_t c = 0; c < channels; ++c) {
+            shifts[c] = 8 - packing.channelBits[c];
+        }
+        const ChannelsOf<CodeScale> codes{count, options.invert, options.background};
+        for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
+            std::uint8_t* out = row.data();
+            for (std::size_t x = 0; x < width; ++x, ++pixels) {
+                int values[3];
+                codes(*pixels, values);
+                for (std::size_t c = 0; c < channels; ++c) {
+                    *out++ = static_cast<std::uint8_t>(values[c] >> shifts[c]);
+                }
+            }
+            rows(y, row.data());
+        }
+        return;
+    }
+
+    if (!RowOf(options.dither).diffuses) {
+        // Ordered: within the step a value lies in, the next level up where it lies further than the cell's part.
+        const bool eight = options.dither == Dither::Bayer8;
+        const int side = eight ? 8 : 4;
+        const int cells2 = 2 * side * side;
+        for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
+            std::uint8_t* out = row.data();
+            for (std::size_t x = 0; x < width; ++x, ++pixels) {
+                const int cell = eight ? kBayer8[y % 8][x % 8] : kBayer4[y % 4][x % 4];
+                int values[3];
+                channelsOf(*pixels, values);
+                for (std::size_t c = 0; c < channels; ++c) {
+                    const Levels<Scale>& steps = levels[c];
+                    const int q = steps.Below(values[c]);
+                    const bool up = q + 1 < steps.Count() && (values[c] - steps.Value(q)) * cells2 >=
+                                                                 (2 * cell + 1) * (steps.Value(q + 1) - steps.Value(q));
+                    *out++ = static_cast<std::uint8_t>(up ? q + 1 : q);
+                }
+            }
+            rows(y, row.data());
+        }
+        return;
+    }
+
+    // Error diffusion: each channel's error handed on within the scale's range.
+    const Kernel& forward = options.dither == Dither::Atkinson ? kAtkinson : kFloydSteinberg;
+    const Kernel& backward = options.dither == Dither::Atkinson ? kMirrored<kAtkinson> : kMirrored<kFloydSteinberg>;
+    ErrorRows errors(image.width, count);
+    InRowOrder(image.height, options.serpentine, [&](std::int32_t y, auto step) {
+        const Kernel& kernel = step > 0 ? forward : backward;
+        const std::size_t first = static_cast<std::size_t>(y) * width;
+        for (std::int32_t i = 0; i < image.width; ++i) {
+            const std::int32_t x = step > 0 ? i : image.width - 1 - i;
+            int values[3];
+            channelsOf(pixels[first + static_cast<std::size_t>(x)], values);
+            const int* gathered = errors.At(x);
+            int error[3];
+            std::uint8_t* out = row.data() + static_cast<std::size_t>(x) * channels;
+            for (std::size_t c = 0; c < channels; ++c) {
+                const int wanted = std::clamp(values[c] + gathered[c], 0, Scale::kWhite);
+                const int q = levels[c].Nearest(wanted);
+                out[c] = static_cast<std::uint8_t>(q);
+                error[c] = wanted - levels[c].Value(q);
+            }
+            errors.Spread(kernel, x, error);
+        }
+        rows(static_cast<std::size_t>(y), row.data());
+        errors.NextRow();
+    });
+}
+
+// Hands each row of lit (0) and unlit (255) dots on, inverted where asked but never where transparent.
+struct MonoRowsOut {
+    const ColourImage& image;
+    bool invert;
+    const PanelRows& rows;
+    std::vector<std::uint8_t> row;
+
+    std::uint8_t* Row(std::size_t) { return row.data(); }
+    void Done(std::size_t y) {
+        if (invert) {
+            const Rgba* pixels = image.pixels.data() + y * static_cast<std::size_t>(image.width);
+            for (std::size_t x = 0; x < row.size(); ++x) {
+                if (!Transparent(pixels[x])) {
+                    row[x] = row[x] == kLit ? kUnlit : kLit;
+                }
+            }
+        }
+        rows(y, row.data());
+    }
+};
+
 } // namespace
+
+std::uint8_t ExpandedLevel(int level, int bits) {
+    return static_cast<std::uint8_t>(ExpandLevel(level, bits));
+}
+
+void ReducePanel(const ColourImage& image, Module module, const PanelOptions& options, const PanelRows& rows) {
+    const ModuleRow& row = RowOf(module);
+    if (row.Indexed()) {
+        throw std::invalid_argument("the color and mono modules are laid out from palette indices");
+    }
+    if (image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        throw std::invalid_argument("a picture's pixels do not match its size");
+    }
+    if (row.kind == PixelKind::MonoRows) {
+        MonoOptions mono;
+        mono.threshold = options.threshold;
+        mono.dither = options.dither;
+        mono.linear = options.linear;
+        mono.serpentine = options.serpentine;
+        MonoRowsOut out{image, options.invert, rows, std::vector<std::uint8_t>(static_cast<std::size_t>(image.width))};
+        if (options.linear) {
+            ConvertMono<LightScale>(image, mono, out);
+        } else {
+            ConvertMono<CodeScale>(image, mono, out);
+        }
+        return;
+    }
+    const bool grey = row.kind == PixelKind::Grey;
+    if (options.linear) {
+        ReduceLevels<LightScale>(image, row.packing, grey, options, rows);
+    } else {
+        ReduceLevels<CodeScale>(image, row.packing, grey, options, rows);
+    }
+}
 
 std::uint16_t Light(std::uint8_t code) {
     return kLight[code];
@@ -468,10 +720,11 @@ Picture ToMonoIndices(const ColourImage& image, const MonoOptions& options, Pict
     if (options.threshold < 1 || options.threshold > 255) {
         throw std::invalid_argument("the threshold must be 1 to 255, not " + std::to_string(options.threshold));
     }
+    InBlock rows{store.data(), static_cast<std::size_t>(image.width)};
     if (options.linear) {
-        ConvertMono<LightScale>(image, options, store.data());
+        ConvertMono<LightScale>(image, options, rows);
     } else {
-        ConvertMono<CodeScale>(image, options, store.data());
+        ConvertMono<CodeScale>(image, options, rows);
     }
     if (options.invert) {
         // What the picture shows is swapped, never its transparent parts: an icon on a clear background keeps the

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +111,32 @@ struct PaletteOptions {
 // The picture's colour table is `palette`. The image must fit the store; `palette` has at least one colour.
 Picture ToPaletteIndices(const ColourImage& image, const ColourTable& palette, const PaletteOptions& options,
                          PictureStore store);
+
+// ---- conversion by colour for the panel modules ----
+
+struct PanelOptions {
+    int threshold = 128; // the monochrome modules: lit when the luma is below it, 1 to 255
+    Dither dither = Dither::None;
+    // Monochrome: lit and unlit swapped, transparent pixels still unlit; grey: the brightness inverted (white 0).
+    bool invert = false;
+    bool linear = false;     // the luma, the threshold and the dithering's error in light
+    bool serpentine = false; // error diffusion works every other row right to left
+    Rgb background;          // grey and colour: what each pixel is laid over in proportion to its alpha
+};
+
+// The values of one row of a panel module's pixels, `image.width` of them (three a pixel, red, green, blue, for
+// a colour module): a monochrome dot is 0 when lit and 255 when unlit, as the mono module's indices; a grey or
+// colour channel is its level, 0 to 2^bits - 1. Called for each row, top to bottom.
+using PanelRows = std::function<void(std::size_t y, const std::uint8_t* values)>;
+
+// A panel module's pixels, reduced from the picture: monochrome as the mono module converts by colour; grey as the
+// luma of each pixel over the background, colour as each channel over it, both reduced to the module's levels by
+// dropping the low bits or, with a dithering, to the nearest level with the error handed on (Floyd-Steinberg,
+// Atkinson) or by the cell of a Bayer matrix. Every row is handed to `rows` once.
+void ReducePanel(const ColourImage& image, Module module, const PanelOptions& options, const PanelRows& rows);
+
+// The code value a level of `bits` bits stands for: its bits repeated (level 0 black, the highest level 255).
+std::uint8_t ExpandedLevel(int level, int bits);
 
 // Swaps lit and unlit in place: index 255 becomes 0, every other index 255.
 void InvertMono(std::span<std::uint8_t> indices);

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/read/intake.h"
+#include "core/write/panel_layout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,6 +153,34 @@ constexpr std::uint64_t kMaxColourFile = 2 * static_cast<std::uint64_t>(kMaxColo
 
 std::string RequestProblem(const ColourRequest& request, Module module) {
     const bool diffuses = request.dither && RowOf(*request.dither).diffuses;
+    const ModuleRow& row = RowOf(module);
+    if (request.background && row.kind != PixelKind::Grey && row.kind != PixelKind::Colour) {
+        return "--background is for the grey and colour modules; a monochrome module leaves transparent pixels unlit";
+    }
+    if (!row.Indexed()) {
+        const std::string name(row.cliName);
+        if (request.palette) {
+            return "--palette is for the color module; the " + name + " module takes the picture's own colours";
+        }
+        if (request.transparentIndex != 255) {
+            return "--transparent-index is for the color module with --palette";
+        }
+        if (request.threshold && !row.Monochrome()) {
+            return "--threshold is for the monochrome modules; the " + name +
+                   " module keeps each pixel's level (give --dither to spread the error)";
+        }
+        if (request.invert && row.kind == PixelKind::Colour) {
+            return "--invert is for the monochrome and grey modules; the " + name + " module keeps the colours";
+        }
+        if (request.serpentine && !diffuses) {
+            return "--serpentine is for error diffusion: give --dither " + DitheringsFor(module, true);
+        }
+        if (request.linear && !row.Monochrome() && !request.dither) {
+            return "--linear in the " + name + " module carries the dithering's error in light: give --dither " +
+                   DitheringsFor(module);
+        }
+        return {};
+    }
     if (module == Module::Colour) {
         if (request.threshold) {
             return "--threshold is for the mono module; the color module takes its colours from --palette";
@@ -225,8 +254,7 @@ Prepared PreparePicture(ByteSource& source, Module module, const ColourRequest& 
     return ThroughColours(source, module, request, OwnTable(source), store);
 }
 
-Prepared PreparePictureFile(const std::string& path, Module module, const ColourRequest& request,
-                            PictureStore store) {
+Prepared PreparePictureFile(const std::string& path, Module module, const ColourRequest& request, PictureStore store) {
     FileSource file(path);
     if (!request.Any()) {
         // The ordinary intake, through the file's window; the headers then tell a refused picture's form.
@@ -245,6 +273,75 @@ Prepared PreparePictureFile(const std::string& path, Module module, const Colour
     }
     SpanSource memory(*bytes);
     return PreparePicture(memory, module, request, store);
+}
+
+} // namespace dotforge
+
+namespace dotforge {
+
+PanelOptions PanelOptionsOf(const ColourRequest& request) {
+    PanelOptions options;
+    options.threshold = request.threshold.value_or(options.threshold);
+    options.dither = request.dither.value_or(Dither::None);
+    options.invert = request.invert;
+    options.linear = request.linear;
+    options.serpentine = request.serpentine;
+    options.background = request.background.value_or(Rgb{});
+    return options;
+}
+
+PreparedPanel PreparePanel(ByteSource& source, Module module, const ColourRequest& request) {
+    const ModuleRow& row = RowOf(module);
+    PreparedPanel prepared;
+    const auto tooLarge = [&](std::uint32_t width, std::uint32_t height) {
+        prepared.refusal = Outcome::TooLarge;
+        prepared.width = static_cast<std::int32_t>(std::min<std::uint32_t>(width, INT32_MAX));
+        prepared.height = static_cast<std::int32_t>(std::min<std::uint32_t>(height, INT32_MAX));
+        return prepared;
+    };
+    const std::optional<ColourForm> form = ReadColourForm(source);
+    if (!form) {
+        // No reader in colour takes it: read it all the same, so that a damaged file is told as damaged.
+        ColourLoadResult loaded = LoadColourImage(source);
+        prepared.refusal = loaded.refusal.value_or(Outcome::NotEightBit);
+        return prepared;
+    }
+    // Without --fit only a turn changes the size: a picture too large is refused from its headers.
+    if (!request.fit) {
+        const bool quarter = request.rotation == Rotation::Clockwise90 || request.rotation == Rotation::Clockwise270;
+        const std::uint32_t width = quarter ? form->height : form->width;
+        const std::uint32_t height = quarter ? form->width : form->height;
+        if (width > static_cast<std::uint32_t>(row.maxWidth) || height > static_cast<std::uint32_t>(row.maxHeight)) {
+            return tooLarge(width, height);
+        }
+    }
+    ColourLoadResult loaded = LoadColourImage(source);
+    if (!loaded.Accepted()) {
+        prepared.refusal = loaded.refusal;
+        prepared.width = loaded.image.width;
+        prepared.height = loaded.image.height;
+        return prepared;
+    }
+    const ColourImage image = Edited(std::move(loaded.image), request);
+    if (image.width > row.maxWidth || image.height > row.maxHeight) {
+        return tooLarge(static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height));
+    }
+    prepared.width = image.width;
+    prepared.height = image.height;
+    prepared.data = LayOutPanel(image, module, PanelOptionsOf(request));
+    return prepared;
+}
+
+PreparedPanel PreparePanelFile(const std::string& path, Module module, const ColourRequest& request) {
+    FileSource file(path);
+    const auto bytes = ReadWhole(file, kMaxColourFile);
+    if (!bytes) {
+        PreparedPanel prepared;
+        prepared.refusal = Outcome::TooLarge;
+        return prepared;
+    }
+    SpanSource memory(*bytes);
+    return PreparePanel(memory, module, request);
 }
 
 } // namespace dotforge

@@ -4,14 +4,15 @@
 #pragma once
 
 #include "core/io/byte_source.h"
-#include "core/prepare/colour_image.h"
 #include "core/kinds.h"
 #include "core/outcome.h"
 #include "core/picture.h"
+#include "core/prepare/colour_image.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dotforge {
 
@@ -33,8 +34,11 @@ struct ColourRequest {
     std::optional<FitBox> fit;
     Rotation rotation = Rotation::None;
     Mirror mirror = Mirror::None;
-    // Monochrome: lit and unlit swapped after everything else; by colour, a transparent pixel stays unlit.
+    // Monochrome: lit and unlit swapped after everything else; by colour, a transparent pixel stays unlit. Grey
+    // panel modules: the brightness inverted.
     bool invert = false;
+    // The grey and colour panel modules: what a pixel is laid over in proportion to its alpha (black when empty).
+    std::optional<Rgb> background;
 
     bool ByColour() const { return threshold || dither || palette; }
     bool Edits() const { return fit || rotation != Rotation::None || mirror != Mirror::None; }
@@ -43,6 +47,24 @@ struct ColourRequest {
 
 // What is wrong with a request for a module, in words for the user; empty when it makes sense.
 std::string RequestProblem(const ColourRequest& request, Module module);
+
+// A picture laid out for a panel module: always read by its colours (an indexed one through its colour table),
+// edited, and at most the module's largest size.
+struct PreparedPanel {
+    std::optional<Outcome> refusal; // NotEightBit for a source no reader in colour takes; TooLarge past the size
+    std::int32_t width = 0;         // the picture laid out, or the size refused as too large where it is known
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> data; // LaidOutSize(module, width, height) bytes
+    bool Accepted() const { return !refusal; }
+};
+
+// The options the request makes for the panel module.
+PanelOptions PanelOptionsOf(const ColourRequest& request);
+
+// The panel module's data from the whole of `source`. Loader failures leave as EReadError or EInvalidGraphic.
+PreparedPanel PreparePanel(ByteSource& source, Module module, const ColourRequest& request);
+// The same on the file at `path`; EFOpenError when it cannot be opened for reading.
+PreparedPanel PreparePanelFile(const std::string& path, Module module, const ColourRequest& request);
 
 struct Prepared {
     std::optional<Outcome> refusal; // as LoadPicture's; TooLarge is judged after the edits
@@ -67,7 +89,6 @@ Prepared PreparePicture(ByteSource& source, Module module, const ColourRequest& 
 // alone tell whether a source refused as not 8-bit would convert by colour; otherwise it reads the whole file,
 // refusing as too large a file longer than any source conversion by colour can take. EFOpenError when the file
 // cannot be opened for reading.
-Prepared PreparePictureFile(const std::string& path, Module module, const ColourRequest& request,
-                            PictureStore store);
+Prepared PreparePictureFile(const std::string& path, Module module, const ColourRequest& request, PictureStore store);
 
 } // namespace dotforge

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -198,14 +199,15 @@ private:
 };
 
 template <typename... Args> void AppendFormatted(Chunk& chunk, const char* format, Args... args) {
-    char line[128];
+    char line[256];
     const int length = std::snprintf(line, sizeof line, format, args...);
     chunk.Append(line, static_cast<std::size_t>(length));
 }
 
 // The data lines of either listing: the full ones in batches through the formatter, a shorter last one value
 // by value from the table. The very last value never has a comma.
-template <typename Lines> void AppendLines(Chunk& chunk, std::span<const std::uint8_t> bytes, LinesFormatter fullLines) {
+template <typename Lines>
+void AppendLines(Chunk& chunk, std::span<const std::uint8_t> bytes, LinesFormatter fullLines) {
     static_assert(kLinesPerBatch * Lines::kLineLength + kSlack <= kChunkSize, "a batch fits one block");
     const std::size_t count = bytes.size();
     const std::uint8_t* data = bytes.data();
@@ -258,11 +260,13 @@ bool IsListingName(std::string_view name) {
     // those are where each compiler, target and version adds its own (__attribute__, _Float16, __int128, _Accum),
     // and the C standard reserves them all for that.
     static constexpr std::string_view kKeywords[] = {
-        "alignas", "alignof", "auto", "bool", "break", "case", "char", "const", "constexpr", "continue", "default",
-        "do", "double", "else", "enum", "extern", "false", "float", "for", "goto", "if", "inline", "int", "long",
-        "nullptr", "register", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert",
-        "struct", "switch", "thread_local", "true", "typedef", "typeof", "typeof_unqual", "union", "unsigned",
-        "void", "volatile", "while", "asm", "i386", "linux", "unix"};
+        "alignas",       "alignof",  "auto",     "bool",         "break",  "case",    "char",   "const",
+        "constexpr",     "continue", "default",  "do",           "double", "else",    "enum",   "extern",
+        "false",         "float",    "for",      "goto",         "if",     "inline",  "int",    "long",
+        "nullptr",       "register", "restrict", "return",       "short",  "signed",  "sizeof", "static",
+        "static_assert", "struct",   "switch",   "thread_local", "true",   "typedef", "typeof", "typeof_unqual",
+        "union",         "unsigned", "void",     "volatile",     "while",  "asm",     "i386",   "linux",
+        "unix"};
     const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
     const auto letter = [&](char c) { return upper(c) || (c >= 'a' && c <= 'z') || c == '_'; };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -276,7 +280,7 @@ bool IsListingName(std::string_view name) {
     return std::find(std::begin(kKeywords), std::end(kKeywords), name) == std::end(kKeywords);
 }
 
-void WriteBinary(const ModuleView& data, OutputStream& stream, std::string_view) {
+void WriteBinary(const ModuleView& data, OutputStream& stream, const WriteOptions&) {
     if (!data.bytes.empty()) {
         stream.Write(data.bytes);
     }
@@ -286,21 +290,32 @@ void WriteBinary(const ModuleView& data, OutputStream& stream, std::string_view)
 // line, so it is cut there rather than overrun it.
 constexpr int kLongestName = 63;
 
-void WriteCArray(const ModuleView& data, OutputStream& stream, std::string_view name) {
+// " rgb565" after the size in a header, for a panel module's data; nothing for the main form's modules, whose
+// listings have always been written without it.
+std::string ModuleNote(Module module) {
+    const ModuleRow& row = RowOf(module);
+    return row.Indexed() ? std::string() : " " + std::string(row.cliName);
+}
+
+void WriteCArray(const ModuleView& data, OutputStream& stream, const WriteOptions& options) {
+    const std::string_view name = options.name;
+    const std::string note = ModuleNote(options.module);
     Chunk chunk(stream);
-    AppendFormatted(chunk, "const unsigned char %.*s[%d]={ /* %d x %d */ \r\n",
+    AppendFormatted(chunk, "const unsigned char %.*s[%d]={ /* %d x %d%s */ \r\n",
                     static_cast<int>(std::min<std::size_t>(name.size(), kLongestName)), name.data(), data.Size(),
-                    data.width, data.height);
+                    data.width, data.height, note.c_str());
     AppendLines<CArrayLines>(chunk, data.bytes, Chosen().cArray);
     chunk.Append("};  ", 4);
     chunk.Flush();
 }
 
-void WriteAsmListing(const ModuleView& data, OutputStream& stream, std::string_view name) {
+void WriteAsmListing(const ModuleView& data, OutputStream& stream, const WriteOptions& options) {
+    const std::string_view name = options.name;
+    const std::string note = ModuleNote(options.module);
     Chunk chunk(stream);
-    AppendFormatted(chunk, "%.*s    ; %d x %d (size: %d) \r\n",
+    AppendFormatted(chunk, "%.*s    ; %d x %d%s (size: %d) \r\n",
                     static_cast<int>(std::min<std::size_t>(name.size(), kLongestName)), name.data(), data.width,
-                    data.height, data.Size());
+                    data.height, note.c_str(), data.Size());
     AppendLines<AsmLines>(chunk, data.bytes, Chosen().asmListing);
     chunk.Flush();
 }

@@ -802,7 +802,7 @@ inline std::string CheckConversion(std::span<const std::uint8_t> file) {
     }
     const std::vector<std::uint8_t> picturePixels = pixels;
     std::vector<std::uint8_t> commandPixels(kBufferSize), commandData(kBufferSize);
-    for (const ModuleRow& module : Modules()) {
+    for (const ModuleRow& module : WindowModules()) {
         std::fill(data.begin(), data.end(), checks::kUntouched);
         const ModuleView view = LayOut(loaded.picture, module.module, checks::StoreOf(data));
         const std::string where = std::string(module.cliName) + ": ";
@@ -812,7 +812,7 @@ inline std::string CheckConversion(std::span<const std::uint8_t> file) {
         if (pixels != picturePixels) {
             return where + "the layout changed the picture";
         }
-        for (const FormatRow& format : Formats()) {
+        for (const FormatRow& format : WindowFormats()) {
             const std::string also = where + std::string(format.cliName) + ": ";
             if (std::string broken = checks::CheckDelivery(format.format, view, data, pixels); !broken.empty()) {
                 return also + broken;
