@@ -48,6 +48,8 @@ const std::string kRunLength = "這是行程長度壓縮（RLE）的圖檔：請
 constexpr int kMargin = 8;
 constexpr int kSpacing = 6;
 constexpr int kGroupGap = 12;
+// The least the picture area takes, however small the window is made.
+constexpr platform::TSize kLeastPanel{160, 100};
 
 } // namespace
 
@@ -176,6 +178,8 @@ void TPreview_Form::Arrange() {
         bottom -= kSpacing;
     }
     const int top = kMargin + row + kSpacing;
+    SetMinimumClientSize({std::max(x + save.width + kMargin, kLeastPanel.width + 2 * kMargin),
+                          top + kLeastPanel.height + client.height - bottom});
     SetBounds(Panel, {kMargin, top, width, std::max(bottom - top, 0)});
 }
 

@@ -76,6 +76,8 @@ public:
     void SetBorderStyle(TBorderStyle style);
     void SetClientSize(int width, int height);
     TSize ClientSize() const { return {client_->width(), client_->height()}; }
+    // The user cannot make the area below the menu bar smaller than this.
+    void SetMinimumClientSize(TSize size) { client_->setMinimumSize(size.width, size.height); }
     void SetMenu(QMenuBar* menu);
     QMenuBar* Menu() const { return menu_; }
 

@@ -387,6 +387,21 @@ private slots:
         QVERIFY(area.contains(QRect(at, size)) || size.width() > area.width() || size.height() > area.height());
     }
 
+    // However small the window is made, the picture keeps its least area and the row of controls stays whole,
+    // the save button at its right end, inside the window.
+    void leastSize() {
+        QVERIFY(OpenPreview());
+        Preview_Form->resize(10, 10);
+        QTest::qWait(20);
+        const QWidget* client = Preview_Form->ClientArea();
+        QVERIFY2(
+            Preview_Form->Panel->width() >= 160 && Preview_Form->Panel->height() >= 100,
+            qPrintable(QStringLiteral("%1 x %2").arg(Preview_Form->Panel->width()).arg(Preview_Form->Panel->height())));
+        QVERIFY(Preview_Form->Save_B->geometry().right() < client->width());
+        QVERIFY(Preview_Form->Save_B->geometry().left() > Preview_Form->Grid_CB->geometry().right());
+        QVERIFY(Preview_Form->Panel->geometry().bottom() < client->height());
+    }
+
     // What the main window's conversion noticed shows under the preview, and goes with the next conversion.
     void tellsWhatTheConversionNoticed() {
         Person person;
