@@ -3,8 +3,10 @@
 #include "core/inspect/preview.h"
 #include "core/io/byte_source.h"
 #include "core/kinds.h"
+#include "core/prepare/colour_image.h"
 #include "core/read/intake.h"
 #include "core/write/layout.h"
+#include "core/write/panel_layout.h"
 #include "support/bmp_writer.h"
 #include "support/hostile_png.h"
 #include "support/png_reader.h"
@@ -2151,6 +2153,110 @@ TEST_F(Cli, DepfileRefusesAPathMakeOrNinjaCannotRead) {
         EXPECT_FALSE(std::filesystem::exists(Path(c.target)));
         EXPECT_FALSE(std::filesystem::exists(Path("out.d")));
     }
+}
+
+// ---- the panel modules ----
+
+std::vector<std::uint8_t> RgbaPng(std::uint32_t width, std::uint32_t height) {
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    layout.sample = [](int x, int y, int c) {
+        return static_cast<std::uint16_t>(c == 3 ? (x % 3 == 0   ? 0
+                                                    : x % 3 == 1 ? 128
+                                                                 : 255)
+                                                 : x * 40 + y * 90 + c * 70);
+    };
+    return MakePng(layout);
+}
+
+// Every panel module's data from the CLI is the core's layout of the picture's colours, in every listing.
+TEST_F(Cli, PanelModulesGiveTheCoresLayoutOfTheColours) {
+    WriteFile(Path("pic.png"), RgbaPng(11, 3));
+    const std::vector<std::uint8_t> file = ReadFile(Path("pic.png"));
+    SpanSource source(file);
+    const ColourImage image = LoadColourImage(source).image;
+    for (const ModuleRow& module : Modules()) {
+        if (module.Indexed()) {
+            continue;
+        }
+        PanelOptions options;
+        options.background = {0x10, 0x20, 0x30};
+        const std::vector<std::uint8_t> expected = LayOutPanel(image, module.module, options);
+        const std::string name(module.cliName);
+        std::vector<std::string> args = {"-m", name, "-f", "bin", "-o", Path("out.bin"), Path("pic.png")};
+        if (!module.Monochrome()) {
+            args.insert(args.begin(), {"--background", "#102030"});
+        }
+        const Finished o = Run(args);
+        EXPECT_EQ(o.status, 0) << name << o.err;
+        EXPECT_EQ(ReadFile(Path("out.bin")), expected) << name;
+        // The listings carry the same bytes and name the module beside the size.
+        const Finished listed = Run({"-m", name, "-f", "c", "-o", "-", Path("pic.png")});
+        EXPECT_EQ(listed.out.rfind("const unsigned char PIC[" + std::to_string(expected.size()) + "]={ /* 11 x 3 " +
+                                       name + " */ \r\n",
+                                   0),
+                  0u)
+            << listed.out;
+    }
+}
+
+// What a panel module cannot take is a usage error that says what to give instead, and nothing is written.
+TEST_F(Cli, PanelOptionsOutOfPlaceAreUsageErrors) {
+    WriteFile(Path("pic.png"), RgbaPng(4, 2));
+    struct Case {
+        std::vector<std::string> args;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{"-m", "rgb565", "--invert"}, "--invert is for the monochrome and grey modules; the rgb565 module keeps"},
+        {{"-m", "rgb888", "--threshold", "90"}, "--threshold is for the monochrome modules"},
+        {{"-m", "mono-rows", "--background", "FFFFFF"}, "--background is for the grey and colour modules"},
+        {{"-m", "color", "--background", "FFFFFF"}, "--background is for the grey and colour modules"},
+        {{"-m", "gray4", "--background", "12345"}, "expected a colour as RRGGBB, such as FFFFFF for white, not 12345"},
+        {{"-m", "gray4", "--background", "GG0000"}, "not GG0000"},
+        {{"-m", "gray8", "--palette", "pic.png"}, "--palette is for the color module; the gray8 module takes"},
+        {{"-m", "gray8", "--linear"}, "--linear in the gray8 module carries the dithering's error in light"},
+        {{"-m", "gray2", "--serpentine", "--dither", "bayer4"}, "--serpentine is for error diffusion"},
+        {{"-m", "rgb565", "--asm-syntax", "gas"}, "--asm-syntax is for -f asm"},
+        {{"-m", "rgb565", "--attribute", "PROGMEM"}, "--attribute is for -f header"},
+        {{"-m", "rgb565", "--base-address", "0x100"}, "--base-address is for -f ihex"},
+        {{"-m", "rgb565", "-f", "asm", "--asm-syntax", "att"}, "--asm-syntax: att not in {classic,intel,gas}"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        for (std::string& arg : args) {
+            arg = arg == "pic.png" ? Path("pic.png") : arg;
+        }
+        args.insert(args.end(), {"-o", Path("out"), Path("pic.png")});
+        const Finished o = Run(args);
+        EXPECT_EQ(o.status, 2) << c.told;
+        EXPECT_NE(o.err.find(c.told), std::string::npos) << o.err;
+        EXPECT_FALSE(std::filesystem::exists(Path("out"))) << c.told;
+    }
+}
+
+// A panel module takes pictures of up to 4096 x 4096; past that it tells the limit and how to fit, as the main
+// form's modules tell theirs.
+TEST_F(Cli, PanelModulesTellTheirLimit) {
+    WriteFile(Path("wide.png"), RgbaPng(4097, 1));
+    WriteFile(Path("widest.png"), RgbaPng(4096, 1));
+    const Finished refused = Run({"-m", "rgb565", "-o", Path("out"), Path("wide.png")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, Path("wide.png") + ": larger than 4096 x 4096\n" + Path("wide.png") +
+                               ": hint: scale it down with --fit to the size of your display, such as --fit 800x480; "
+                               "at most 4096x4096\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("out")));
+    EXPECT_EQ(Run({"-m", "rgb565", "-f", "bin", "-o", Path("out"), Path("widest.png")}).status, 0);
+    EXPECT_EQ(ReadFile(Path("out")).size(), 4096u * 2);
+    EXPECT_EQ(Run({"-m", "rgb565", "--fit", "4096x4096", "-o", Path("fitted"), Path("wide.png")}).status, 0);
+    // The main form's modules keep theirs.
+    const Finished mono = Run({"-m", "mono", "--threshold", "128", "-o", Path("out"), Path("widest.png")});
+    EXPECT_EQ(mono.status, 1);
+    EXPECT_NE(mono.err.find("larger than 320 x 200"), std::string::npos) << mono.err;
+    const Finished chinese = Run({"-m", "gray4", "-o", Path("out"), Path("wide.png")}, Speaking(kChinese));
+    EXPECT_NE(chinese.err.find("圖形大小超過 4096 x 4096!!"), std::string::npos) << chinese.err;
 }
 
 } // namespace
