@@ -43,6 +43,7 @@ void ShowBox(const BoxRequest& request) {
     }
     // Without an owner the box comes up in the middle of the screen; task-modal, the program's windows wait.
     const UINT icon = request.icon == BoxIcon::Error ? MB_ICONERROR : 0;
+    const win32::ActiveKept kept;
     MessageBoxW(nullptr, Wide(request.text).c_str(), Wide(request.caption).c_str(),
                 MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);
 }

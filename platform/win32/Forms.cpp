@@ -94,6 +94,16 @@ HFONT FontAt(const TFont& font, int dpi) {
     return handle;
 }
 
+ActiveKept::~ActiveKept() {
+    if (active_ && IsWindow(active_) && IsWindowVisible(active_)) {
+        SetForegroundWindow(active_);
+        SetActiveWindow(active_);
+    }
+    if (focus_ && IsWindow(focus_) && IsWindowVisible(focus_)) {
+        SetFocus(focus_);
+    }
+}
+
 COLORREF ColorRef(TColor color) {
     return RGB(color.r, color.g, color.b);
 }
@@ -590,6 +600,7 @@ int TForm::ShowModal() {
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     modalResult_ = mrNone;
+    const ActiveKept kept;
     const std::vector<HWND> disabled = DisableOthers(handle_);
     inModal_ = true;
     ShowWindow(handle_, SW_SHOW);
@@ -608,9 +619,6 @@ int TForm::ShowModal() {
     GetWindowRect(handle_, &frame);
     lastPosition_ = {static_cast<int>(frame.left), static_cast<int>(frame.top)};
     ShowWindow(handle_, SW_HIDE);
-    if (!disabled.empty()) {
-        SetForegroundWindow(disabled.front());
-    }
     return modalResult_;
 }
 

@@ -17,4 +17,18 @@ COLORREF ColorRef(TColor color);
 // The face colour the windows and the layer's own controls are filled with.
 HBRUSH FaceBrush();
 
+// Keeps the active window and the focus of the moment, and gives them back when it goes: a box or window without
+// an owner leaves the program's windows without either when it closes.
+class ActiveKept {
+public:
+    ActiveKept() : active_(GetActiveWindow()), focus_(GetFocus()) {}
+    ~ActiveKept();
+    ActiveKept(const ActiveKept&) = delete;
+    ActiveKept& operator=(const ActiveKept&) = delete;
+
+private:
+    HWND active_;
+    HWND focus_;
+};
+
 } // namespace platform::win32
