@@ -48,9 +48,11 @@ package: setup-package configure
 	cmake --build --preset default
 	cpack --config build/CPackConfig.cmake
 
-# The core, dotforge-cli and their tests cross-built for 64-bit Windows into build-windows/ (mingw-w64, with
-# libpng and GoogleTest built from Debian's sources into build-windows-deps/), the tests run under wine64 (its
-# prefix in build-windows/wine), and the Windows program's output compared byte for byte with the Linux one's.
+# The core, dotforge-cli, the window dotforge.exe and their tests cross-built for 64-bit Windows into build-windows/
+# (mingw-w64, with libpng and GoogleTest built from Debian's sources into build-windows-deps/), with the installer
+# dotforge-setup-VERSION.exe and the portable zip; the tests run under wine64 (prefixes in build-windows/wine and
+# build-windows/wine-desktop, the window's and the installer's on a virtual display), and the Windows programs'
+# output compared byte for byte with the Linux one's.
 windows: cli
 	@./scripts/setup.sh windows
 	cmake --preset windows -DDOTFORGE_LINUX_CLI=$(CURDIR)/build/dotforge-cli

@@ -32,4 +32,12 @@ if(TARGET dotforge)
         set_tests_properties(cross.window_keys PROPERTIES LABELS cross TIMEOUT 300 FIXTURES_REQUIRED wine_desktop
             RESOURCE_LOCK wine_desktop)
     endif()
+    if(DOTFORGE_LINUX_CLI AND DOTFORGE_MAKENSIS)
+        add_test(NAME cross.installer
+            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/cross/installer.sh ${DOTFORGE_SETUP} ${DOTFORGE_PORTABLE}
+                    ${DOTFORGE_LINUX_CLI} ${PROJECT_SOURCE_DIR}/docs/sample.bmp ${dotforge_desktop_prefix}
+                    ${CMAKE_CURRENT_BINARY_DIR}/installer)
+        set_tests_properties(cross.installer PROPERTIES LABELS cross TIMEOUT 300 FIXTURES_REQUIRED wine_desktop
+            RESOURCE_LOCK wine_desktop)
+    endif()
 endif()
