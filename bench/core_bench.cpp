@@ -269,7 +269,7 @@ ModuleView FullModuleData(const std::vector<std::uint8_t>& bmp) {
 template <typename Sink> void RegisterListings(const std::vector<std::uint8_t>& bmp, const char* sinkName, Sink* sink) {
     struct Writer {
         const char* name;
-        void (*write)(const ModuleView&, OutputStream&, std::string_view);
+        void (*write)(const ModuleView&, OutputStream&, const WriteOptions&);
     };
     for (const Writer writer : {Writer{"WriteCArray", WriteCArray}, Writer{"WriteAsmListing", WriteAsmListing}}) {
         MemoryTarget listing;
@@ -514,6 +514,27 @@ void RegisterConvert(const std::vector<std::uint8_t>& bmp, const std::filesystem
     }
 }
 
+// The limit of a conversion from an RGB PNG: libpng decoding the file alone, by its simplified API, into RGB in a
+// buffer made once.
+std::function<void(benchmark::State&)> LibpngDecodesAlone(std::shared_ptr<const std::vector<std::uint8_t>> png,
+                                                          int width, int height) {
+    return [png, width, height](benchmark::State& state) {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+        for (auto _ : state) {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            if (!png_image_begin_read_from_memory(&image, png->data(), png->size())) {
+                state.SkipWithError("libpng refused the PNG");
+                break;
+            }
+            image.format = PNG_FORMAT_RGB;
+            png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+            benchmark::DoNotOptimize(rgb.data());
+            benchmark::ClobberMemory();
+        }
+    };
+}
+
 std::vector<std::uint8_t> PhotoLikePng() {
     MemoryTarget png;
     WritePngRgb(testing::PhotoLike(1024, 768), png);
@@ -547,22 +568,32 @@ void RegisterByColour() {
             }
         },
         "libpng decode of the " + std::to_string(png->size()) + "-byte 1024x768 RGB PNG alone",
-        [png](benchmark::State& state) {
-            std::vector<std::uint8_t> rgb(1024 * 768 * 3);
+        LibpngDecodesAlone(png, 1024, 768), 2.0);
+}
+
+// The panel modules' path, whole, from a photo-like RGB PNG in memory to the module's binary data in memory (read
+// in colour, reduced, packed, written), against libpng decoding the same file alone into RGB: an 800 x 480 picture
+// for rgb565, as a 5-inch TFT shows it, and a 4096 x 4096 one, the largest a panel module takes, for mono-rows.
+void RegisterPanel(int width, int height, Module module, double goal) {
+    MemoryTarget written;
+    WritePngRgb(testing::PhotoLike(width, height), written);
+    const auto png = std::make_shared<const std::vector<std::uint8_t>>(written.Bytes());
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    Compare(
+        "panel: " + size + " RGB PNG to " + std::string(RowOf(module).cliName) + " bin",
+        [png, module](benchmark::State& state) {
             for (auto _ : state) {
-                png_image image{};
-                image.version = PNG_IMAGE_VERSION;
-                if (!png_image_begin_read_from_memory(&image, png->data(), png->size())) {
-                    state.SkipWithError("libpng refused the PNG");
+                SpanSource source(*png);
+                MemoryTarget out;
+                if (Convert(source, module, Format::Binary, out, kWork) != Outcome::Converted) {
+                    state.SkipWithError("the conversion failed");
                     break;
                 }
-                image.format = PNG_FORMAT_RGB;
-                png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
-                benchmark::DoNotOptimize(rgb.data());
-                benchmark::ClobberMemory();
+                benchmark::DoNotOptimize(out.Bytes().data());
             }
         },
-        2.0);
+        "libpng decode of the " + std::to_string(png->size()) + "-byte " + size + " RGB PNG alone",
+        LibpngDecodesAlone(png, width, height), goal);
 }
 
 // Each dithering of the table on a photo-like 320 x 200 picture already in colour, for the monochrome module as
@@ -780,6 +811,8 @@ int main(int argc, char** argv) {
     RegisterPngIntake(bmp);
     RegisterByColour();
     RegisterDitherings();
+    RegisterPanel(800, 480, dotforge::Module::Rgb565, 1.5);
+    RegisterPanel(4096, 4096, dotforge::Module::MonoRows, 0);
     RegisterHostileCorpus(dir);
 
     RecordingReporter reporter;

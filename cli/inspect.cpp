@@ -23,8 +23,10 @@ namespace dotforge::cli {
 
 namespace {
 
-// More than any listing of 64000 values, however generously hand-edited, yet bounded.
-constexpr std::uint64_t kMaxDataFile = 4 * 1024 * 1024;
+// More than any listing of the largest panel module's data (about 5.6 characters a value as written), edited
+// with room to spare, yet bounded.
+constexpr std::uint64_t kMaxDataFile = std::uint64_t{512} * 1024 * 1024;
+static_assert(kMaxDataFile > std::uint64_t{kMaxPanelListingValues} * 6, "room for the largest listing");
 
 std::string LowerExtension(const std::string& path) {
     std::string extension = SplitPath(path).extension;
@@ -38,7 +40,7 @@ std::optional<std::string> ReadDataFile(const std::string& path) {
     FileSource source(path);
     const auto bytes = ReadWhole(source, kMaxDataFile);
     if (!bytes) {
-        Complain(path, _("too large to be module data (more than 4 MiB)"));
+        Complain(path, _("too large to be module data (more than 512 MiB)"));
         return std::nullopt;
     }
     return std::string(bytes->begin(), bytes->end());
@@ -96,8 +98,9 @@ std::string DefaultPreviewName(const std::string& source) {
     return ReplaceExtension(source, ".preview.png");
 }
 
-bool WritePreview(const std::string& source, const std::string& output, const PreviewOptions& options,
-                  const ColourRequest& request, Workspace work) {
+bool WritePreview(const std::string& source, const std::string& output, const PreviewOptions& asked,
+                  const ColourRequest& request, Workspace work, PastTheBound pastTheBound) {
+    PreviewOptions options = asked;
     try {
         const PreviewSubject subject = LoadPreviewSubject(source, options.module, request, work.pixels);
         if (!subject.Accepted()) {
@@ -109,6 +112,21 @@ bool WritePreview(const std::string& source, const std::string& output, const Pr
             Complain(source, Fill(_("a picture of {0} pixels has nothing to preview"),
                                   {SizeText(subject.width, subject.height)}));
             return false;
+        }
+        if (const int largest = LargestScale(subject.width, subject.height); options.scale > largest) {
+            if (pastTheBound == PastTheBound::Tell) {
+                // TRANSLATORS: {0} and {2} are sizes such as "4096 x 4096"; {3} and {4} the bounds, {5} a scale.
+                Complain(source,
+                         Fill(_("a preview of {0} pixels at scale {1} would be {2} pixels, larger than a preview may "
+                                "be ({3} pixels a side, {4} in all); lower --scale to {5} or less"),
+                              {SizeText(subject.width, subject.height), std::to_string(options.scale),
+                               SizeText(subject.width * options.scale, subject.height * options.scale),
+                               std::to_string(kMaxPreviewSide), std::to_string(kMaxPreviewPixels),
+                               std::to_string(largest)}));
+                return false;
+            }
+            options.scale = largest;
+            options.grid = options.grid && largest >= kMinGridScale;
         }
         // Drawn from the bytes the conversion makes, so that the preview shows what the module will get.
         const RgbImage image = RenderPreview(subject.View(), subject.colours, options);
@@ -163,7 +181,7 @@ int RunPreview(const PreviewCommandOptions& options, Workspace work) {
         }
     }
     const std::string output = options.output ? *options.output : DefaultPreviewName(options.source);
-    return WritePreview(options.source, output, options.preview, colour, work) ? 0 : 1;
+    return WritePreview(options.source, output, options.preview, colour, work, PastTheBound::Tell) ? 0 : 1;
 }
 
 // ---- decode
@@ -197,7 +215,51 @@ void CheckDecodeOptions(const DecodeOptions& options) {
     if (extension != ".bmp" && extension != ".png") {
         throw CLI::ValidationError("--output", Fill(_("the output's name must end in .bmp or .png: {0}"), {output}));
     }
+    // --size takes the panel modules' largest; the main form's two take no more than they always have.
+    if (options.size && options.module && RowOf(*options.module).Indexed()) {
+        const std::optional<PictureSize> size = ParseSize(*options.size).value;
+        if (size && (size->width > kMaxWidth || size->height > kMaxHeight)) {
+            throw CLI::ValidationError("--size", Fill(_("a picture is at most 320 x 200, not {0}"), {*options.size}));
+        }
+    }
 }
+
+namespace {
+
+// The warning of set bits that the picture cannot hold, when there are any: `text` says how many with {0}.
+void TellDropped(const std::string& path, std::int32_t dropped, const char* text) {
+    if (dropped > 0) {
+        Complain(path, Fill(text, {std::to_string(dropped)}));
+    }
+}
+
+// The panel module's picture of `data` written to `output`; false when it was not, which has been told.
+bool WritePanelDecoded(const std::string& path, const std::string& output, bool png, const ModuleView& data,
+                       Module module) {
+    const std::optional<PanelPicture> picture = DecodePanelData(data, module);
+    if (!picture) {
+        return false;
+    }
+    if (png && (picture->width == 0 || picture->height == 0)) {
+        Complain(output, Fill(_("a PNG cannot hold a picture of {0} pixels; write a .bmp"),
+                              {SizeText(picture->width, picture->height)}));
+        return false;
+    }
+    const bool written = WriteFile(output, [&](OutputStream& stream) {
+        WritePanelPicture(*picture, png ? PictureFile::Png : PictureFile::Bmp, stream);
+    });
+    if (written) {
+        TellDropped(path, picture->droppedBits,
+                    Plural("warning: {0} set bit in the padding at the end of a row is dropped; converting the "
+                           "picture again gives it cleared",
+                           "warning: {0} set bits in the padding at the ends of rows are dropped; converting the "
+                           "picture again gives them cleared",
+                           static_cast<unsigned long>(picture->droppedBits)));
+    }
+    return written;
+}
+
+} // namespace
 
 int RunDecode(const DecodeOptions& options, Workspace work) {
     const std::string& path = options.data;
@@ -250,9 +312,23 @@ int RunDecode(const DecodeOptions& options, Workspace work) {
             data = listing->View();
         }
 
+        // The module a listing's header names is the data's, and -m must agree with it; a header that names none
+        // is the data of one of the main form's two modules.
+        const std::optional<Module> named = listing ? listing->module : std::nullopt;
+        if (listing && options.module && (named ? *named != *options.module : !RowOf(*options.module).Indexed())) {
+            const std::string_view given = RowOf(*options.module).cliName;
+            return usageError(
+                named ? Fill(_("{0}: the listing's header says its data is for the {1} module, not {2}; leave out -m "
+                               "or give -m {1}"),
+                             {path, RowOf(*named).cliName, given})
+                      : Fill(_("{0}: the listing's header names no module, so its data is for color or mono, not {1}"),
+                             {path, given}));
+        }
         const SizeFit fit = ModuleFromSize(data.width, data.height, data.Size());
         Module module;
-        if (options.module) {
+        if (named) {
+            module = *named;
+        } else if (options.module) {
             module = *options.module;
         } else if (fit.Ambiguous()) {
             return usageError(Fill(_("{0}: a picture of {1} takes {2} bytes in either module; say which with -m"),
@@ -262,13 +338,26 @@ int RunDecode(const DecodeOptions& options, Workspace work) {
         } else {
             module = Module::Colour; // fits neither: DecodeModuleData says so below
         }
-        const std::optional<DecodedPicture> decoded = DecodeModuleData(data, module, work.pixels);
-        if (!decoded) {
+        const auto misfit = [&] {
+            const std::size_t takes = LaidOutSize(module, data.width, data.height);
             Complain(path,
                      Fill(Plural("{0} byte is not the {1} module's data of a picture of {2}",
                                  "{0} bytes are not the {1} module's data of a picture of {2}", data.Size()),
                           {std::to_string(data.Size()), RowOf(module).cliName, SizeText(data.width, data.height)}));
+            Complain(path, Fill(Plural("note: that picture takes {0} byte in the {1} module",
+                                       "note: that picture takes {0} bytes in the {1} module", takes),
+                                {std::to_string(takes), RowOf(module).cliName}));
             return 1;
+        };
+        if (!RowOf(module).Indexed()) {
+            if (!FitsModule(module, data.width, data.height, data.bytes.size())) {
+                return misfit();
+            }
+            return WritePanelDecoded(path, output, png, data, module) ? 0 : 1;
+        }
+        const std::optional<DecodedPicture> decoded = DecodeModuleData(data, module, work.pixels);
+        if (!decoded) {
+            return misfit();
         }
 
         ColourTable colours = decoded->picture.colours;
@@ -287,13 +376,13 @@ int RunDecode(const DecodeOptions& options, Workspace work) {
         const bool written = WriteFile(output, [&](OutputStream& stream) {
             png ? WritePngIndexed(decoded->picture, colours, stream) : WriteBmp8(decoded->picture, colours, stream);
         });
-        if (written && decoded->droppedBits > 0) {
-            Complain(path, Fill(Plural("warning: {0} set bit below the picture's last row is dropped; converting the "
-                                       "picture again gives it cleared",
-                                       "warning: {0} set bits below the picture's last row are dropped; converting "
-                                       "the picture again gives them cleared",
-                                       decoded->droppedBits),
-                                {std::to_string(decoded->droppedBits)}));
+        if (written) {
+            TellDropped(path, decoded->droppedBits,
+                        Plural("warning: {0} set bit below the picture's last row is dropped; converting the "
+                               "picture again gives it cleared",
+                               "warning: {0} set bits below the picture's last row are dropped; converting "
+                               "the picture again gives them cleared",
+                               static_cast<unsigned long>(decoded->droppedBits)));
         }
         return written ? 0 : 1;
     } catch (const Exception& failure) {

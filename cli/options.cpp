@@ -196,9 +196,9 @@ ColourRequest MakeColourRequest(const ColourOptions& options, Module module) {
 }
 
 Parsed<PictureSize> ParseSize(std::string_view text) {
-    return ParseWxH<PictureSize>(text, 3, 0, kMaxWidth, kMaxHeight,
+    return ParseWxH<PictureSize>(text, 4, 0, kMaxPanelSide, kMaxPanelSide,
                                  Fill(_("expected WxH, such as 128x64, not {0}"), {text}),
-                                 Fill(_("a picture is at most 320 x 200, not {0}"), {text}));
+                                 Fill(_("a picture is at most 4096 x 4096, not {0}"), {text}));
 }
 
 Parsed<Rgb> ParseColour(std::string_view text) {

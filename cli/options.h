@@ -88,7 +88,7 @@ struct PictureSize {
     std::int32_t height = 0;
 };
 
-// WxH for decode's --size: each side within the largest picture.
+// WxH for decode's --size: each side within the largest picture of any module.
 Parsed<PictureSize> ParseSize(std::string_view text);
 
 // WxH for --fit: each side 1 to the largest source read in colour.

@@ -68,6 +68,8 @@ const Form kForms[] = {
     {N_("a size")},
     {N_("an array name")},
     {N_("a label")},
+    // TRANSLATORS: rgb565 is a module's name; keep it as it is.
+    {N_("a module such as rgb565")},
     {N_("the size {0} in the header, found more values")},
     {N_("the size {0} in the header, found {1} values")},
     {N_("',' or '}'")},

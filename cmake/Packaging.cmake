@@ -43,11 +43,8 @@ endif()
 
 # ---- dotforge-cli: the command's manual page and completions ------------------------------------------------
 install(FILES ${dotforge_generated}/dotforge-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
-install(FILES completions/dotforge-cli.bash
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-    RENAME dotforge-cli
-    COMPONENT Runtime)
-install(FILES completions/_dotforge-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT Runtime)
+# The completions are made from the core's tables at build time (completions/CMakeLists.txt), and installed there.
+add_subdirectory(completions)
 
 # What a stripped install (CPACK_STRIP_FILES) leaves behind and Debian's packages leave out: the compilers'
 # .comment notes in the programs, and the debug information of the core (built RelWithDebInfo), which

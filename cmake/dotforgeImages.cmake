@@ -1,12 +1,19 @@
 # dotforge_add_images(<target>
-#     [MODULE color|mono] [FORMAT c|asm|bin] [OUTPUT_DIR dir] [OPTIONS args...]
+#     [MODULE module] [FORMAT format] [ATTRIBUTE text] [OUTPUT_DIR dir] [OPTIONS args...]
 #     [CHECK_AGAINST dir] FILES picture...)
 #
 # Converts each picture with dotforge-cli at build time, one custom command a picture, and gives <target> the
-# results: a C listing as <name>.h, an Asm listing as <name>.inc, binary data as <name>.bin, each in OUTPUT_DIR
-# (default: a folder of <target>'s own in the current binary folder), which is added to <target>'s include
-# folders. <name> is the picture's file name without its last extension, with every character that a C name may
-# not hold made '_' (and a '_' in front of a leading digit); it also names the array or label. Two pictures that
+# results. MODULE is any of dotforge-cli's -m names (default color), FORMAT any of its -f names (default header,
+# which any number of translation units may include), ATTRIBUTE the header's --attribute (PROGMEM, say). A header
+# or a C listing is written as <name>.h, an Asm listing as <name>.inc, binary data as <name>.bin, an X BitMap as
+# <name>.xbm, Intel HEX as <name>.hex, Python as <name>.py, Rust as <name>.rs (a format without an extension of
+# its own here as <name>.<format>), each in OUTPUT_DIR (default: a folder of <target>'s own in the current binary
+# folder), which is added to <target>'s include folders. An installed package checks MODULE and FORMAT against the
+# names its dotforge-cli takes (dotforgeNames.cmake, written by its build from the core's tables) when the project
+# is configured; taken in through FetchContent, before that program is built, the conversion's own usage error
+# tells of a wrong one, naming the names it takes. <name> is the picture's file name without its last extension,
+# with every character that a C name may not hold made '_' (and a '_' in front of a leading digit); it also names
+# the array or label. Two pictures that
 # give one name in the same OUTPUT_DIR are an error at configure time, and so is every picture the build could
 # not convert or follow: one whose name dotforge-cli would refuse (a keyword of C or GNU C; over 63 characters;
 # reserved for the compiler, __x or _X, which a file name that begins with a Chinese character, say, gives), one
@@ -27,6 +34,31 @@
 # The program: DOTFORGE_CLI_EXECUTABLE when set; when cross-compiling, the dotforge-cli on this machine's PATH (a
 # program built for the target may not run here); otherwise the dotforge::cli target.
 include_guard(GLOBAL)
+# DOTFORGE_MODULES and DOTFORGE_FORMATS, where the package was built and installed.
+include(${CMAKE_CURRENT_LIST_DIR}/dotforgeNames.cmake OPTIONAL)
+
+# The file name extension of a format's output.
+function(_dotforge_extension out format)
+    set(extensions c=.h header=.h asm=.inc bin=.bin xbm=.xbm ihex=.hex python=.py rust=.rs)
+    set(extension .${format})
+    foreach(pair IN LISTS extensions)
+        if(pair MATCHES "^${format}=(.*)$")
+            set(extension ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    set(${out} ${extension} PARENT_SCOPE)
+endfunction()
+
+# Stops the configuration when VALUE, given as WHAT, is not one of the names that follow, saying which they are;
+# without names (a package not installed) the conversion checks it.
+function(_dotforge_check_name what value)
+    if(NOT ARGN OR value IN_LIST ARGN)
+        return()
+    endif()
+    list(POP_BACK ARGN last)
+    list(JOIN ARGN ", " names)
+    message(FATAL_ERROR "dotforge_add_images: ${what} is ${names} or ${last}, not ${value}")
+endfunction()
 
 function(_dotforge_cli_command out_command out_depends)
     if(DOTFORGE_CLI_EXECUTABLE)
@@ -57,7 +89,7 @@ function(_dotforge_cli_command out_command out_depends)
 endfunction()
 
 # Why dotforge-cli would refuse NAME as -n, as string(MAKE_C_IDENTIFIER) makes names: too long, a keyword of C or
-# GNU C, or reserved for the compiler (IsListingName in core/write/listings.cpp, which says why). Empty when it takes it.
+# GNU C, or reserved for the compiler (IsListingName in core/write/, which says why). Empty when it takes it.
 # The test images.rules keeps the two in step.
 function(_dotforge_name_problem out name)
     set(keywords alignas alignof auto bool break case char const constexpr continue default do double else enum
@@ -242,7 +274,7 @@ function(_dotforge_quoted out)
 endfunction()
 
 function(dotforge_add_images target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "MODULE;FORMAT;OUTPUT_DIR;CHECK_AGAINST" "OPTIONS;FILES")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "MODULE;FORMAT;ATTRIBUTE;OUTPUT_DIR;CHECK_AGAINST" "OPTIONS;FILES")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "dotforge_add_images: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -256,19 +288,21 @@ function(dotforge_add_images target)
         set(arg_MODULE color)
     endif()
     if(NOT arg_FORMAT)
-        set(arg_FORMAT c)
+        set(arg_FORMAT header)
     endif()
-    if(NOT arg_MODULE MATCHES "^(color|mono)$")
-        message(FATAL_ERROR "dotforge_add_images: MODULE is color or mono, not ${arg_MODULE}")
-    endif()
-    if(arg_FORMAT STREQUAL "c")
-        set(extension .h)
-    elseif(arg_FORMAT STREQUAL "asm")
-        set(extension .inc)
-    elseif(arg_FORMAT STREQUAL "bin")
-        set(extension .bin)
-    else()
-        message(FATAL_ERROR "dotforge_add_images: FORMAT is c, asm or bin, not ${arg_FORMAT}")
+    _dotforge_check_name(MODULE "${arg_MODULE}" ${DOTFORGE_MODULES})
+    _dotforge_check_name(FORMAT "${arg_FORMAT}" ${DOTFORGE_FORMATS})
+    # A name that is no word would pass a file name or an option through; the program's names are words.
+    foreach(what MODULE FORMAT)
+        if(NOT arg_${what} MATCHES "^[a-z0-9][-a-z0-9]*$")
+            message(FATAL_ERROR "dotforge_add_images: ${what} is a name of dotforge-cli's, not ${arg_${what}}")
+        endif()
+    endforeach()
+    _dotforge_extension(extension ${arg_FORMAT})
+    # The conversion's options of the module and format, for the build and the check alike.
+    set(selection -m ${arg_MODULE} -f ${arg_FORMAT})
+    if(DEFINED arg_ATTRIBUTE)
+        list(APPEND selection --attribute "${arg_ATTRIBUTE}")
     endif()
     if(NOT arg_OUTPUT_DIR)
         set(arg_OUTPUT_DIR ${CMAKE_CURRENT_BINARY_DIR}/dotforge/${target})
@@ -314,8 +348,7 @@ function(dotforge_add_images target)
         set(script ${work}/${name}.cmake)
         _dotforge_check_path("${output}" TARGET DEPENDED_ON "the output" "choose another OUTPUT_DIR")
         _dotforge_check_path("${stamp}" TARGET HANDED_ON "the stamp" "choose another build folder")
-        set(args -m ${arg_MODULE} -f ${arg_FORMAT} -n ${name} -o ${output} --depfile ${depfile}.new ${arg_OPTIONS}
-                 ${picture})
+        set(args ${selection} -n ${name} -o ${output} --depfile ${depfile}.new ${arg_OPTIONS} ${picture})
         _dotforge_quoted(quoted ${args})
         # The program's depfile names the file it wrote and the files it read. The build knows the command by its
         # stamp and depends on the picture directly, so the depfile handed on names the stamp and, of the files
@@ -366,8 +399,8 @@ file(TOUCH [==[${stamp}]==])
             set(committed ${arg_CHECK_AGAINST})
             cmake_path(ABSOLUTE_PATH committed BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
             add_test(NAME dotforge.check.${target}.${name}
-                COMMAND ${cli} --check -m ${arg_MODULE} -f ${arg_FORMAT} -n ${name} -o ${committed}/${name}${extension}
-                        ${arg_OPTIONS} ${picture}
+                COMMAND ${cli} --check ${selection} -n ${name} -o ${committed}/${name}${extension} ${arg_OPTIONS}
+                        ${picture}
                 WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
         endif()
     endforeach()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Remakes the README's "Check before you flash" pictures: the sample picture the repository draws, and the
-# previews that dotforge-cli makes of it. Usage: scripts/previews.sh [BUILD_DIR]   (default build)
+# Remakes the README's pictures of previews: the sample picture the repository draws and the previews that
+# dotforge-cli makes of it ("Check before you flash"), and the photo by colour and on the panel modules.
+# Usage: scripts/previews.sh [BUILD_DIR]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -39,3 +40,9 @@ ramp ""
 ramp -linear --linear
 ramp -serpentine --serpentine
 ramp -linear-serpentine --linear --serpentine
+# The same photo on four of the panel modules, as each shows it.
+"$build/dotforge-cli" preview -m rgb565 --scale 1 -o docs/module-rgb565.png docs/photo.png
+"$build/dotforge-cli" preview -m rgb332 --scale 1 -o docs/module-rgb332.png docs/photo.png
+"$build/dotforge-cli" preview -m gray2 --look paper --scale 1 -o docs/module-gray2.png docs/photo.png
+"$build/dotforge-cli" preview -m mono-rows --dither atkinson --look oled --scale 1 -o docs/module-mono-rows.png \
+    docs/photo.png

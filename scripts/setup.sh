@@ -7,7 +7,7 @@
 #                gettext (the CLI's message catalogues)
 #   test         build, and the test suites: GoogleTest, the X server and key presses, valgrind, what checks
 #                the Debian packages (lintian, the desktop's validators), and the zh_TW.UTF-8 locale that the
-#                CLI's tests run it in
+#                CLI's tests run it in, bash's completion framework and zsh, which the completions' test runs
 #   package      build, and what builds the Debian packages (make package)
 #   asan         test (the sanitizer preset builds and runs the whole suite with g++'s sanitizers)
 #   fuzz         build, and clang 14 with its libFuzzer and sanitizer runtimes
@@ -42,6 +42,8 @@ test=(
     dpkg-dev file lintian desktop-file-utils appstream
     # the CLI's tests in Traditional Chinese: the zh_TW.UTF-8 locale, made below
     locales
+    # the shell completions, run and read as the shells do
+    bash-completion zsh
 )
 # CPack's Debian packages: dpkg-shlibdeps finds the libraries the programs need, file tells it which are programs
 package=(dpkg-dev file)

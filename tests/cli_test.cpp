@@ -169,6 +169,23 @@ RunOptions Speaking(const std::vector<std::string>& locale) {
 // The CLI's runs, in a folder of their own that can also hold a small file system.
 class Cli : public SmallFileSystemTest {
 protected:
+    // The source converted to the module's data in the format, that data decoded to `picture` (binary data with
+    // --size and -m), and the picture converted again: exactly the same data, and nothing said on the way.
+    void ExpectDecodedConvertsBack(const std::string& source, const std::string& m, const std::string& f,
+                                   const std::string& picture, const std::string& size) {
+        const std::string what = m + " " + f + " " + picture;
+        ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("data"), Path(source)}).status, 0) << what;
+        std::vector<std::string> decode = {"decode", "-o", Path(picture), Path("data")};
+        if (f == "bin") {
+            decode.insert(decode.begin() + 1, {"--size", size, "-m", m});
+        }
+        const Finished decoded = Run(decode);
+        ASSERT_EQ(decoded.status, 0) << what << ": " << decoded.err;
+        EXPECT_EQ(decoded.err, "") << what;
+        ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("again"), Path(picture)}).status, 0) << what;
+        EXPECT_EQ(ReadFile(Path("again")), ReadFile(Path("data"))) << what;
+    }
+
 #ifdef _WIN32
     // The CLI started with CreateProcessW, its standard input the NUL device and its output and error in files;
     // its peak working set stands for the peak resident memory.
@@ -940,19 +957,11 @@ TEST_F(Cli, DecodedDataConvertsBackByteForByte) {
     for (const ModuleRow& module : WindowModules()) {
         for (const FormatRow& format : WindowFormats()) {
             for (const char* picture : {"back.bmp", "back.png"}) {
-                const std::string what =
-                    std::string(module.cliName) + " " + std::string(format.cliName) + " " + picture;
-                const std::string m(module.cliName), f(format.cliName);
-                ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("data"), Path("pic.bmp")}).status, 0) << what;
-                std::vector<std::string> decode = {"decode", "-o", Path(picture), Path("data")};
-                if (format.format == Format::Binary) {
-                    decode.insert(decode.begin() + 1, {"--size", "37x21", "-m", m});
+                ExpectDecodedConvertsBack("pic.bmp", std::string(module.cliName), std::string(format.cliName), picture,
+                                          "37x21");
+                if (HasFatalFailure()) {
+                    return;
                 }
-                const Finished decoded = Run(decode);
-                ASSERT_EQ(decoded.status, 0) << what << ": " << decoded.err;
-                EXPECT_EQ(decoded.err, "") << what;
-                ASSERT_EQ(Run({"-m", m, "-f", f, "-o", Path("again"), Path(picture)}).status, 0) << what;
-                EXPECT_EQ(ReadFile(Path("again")), ReadFile(Path("data"))) << what;
             }
         }
     }
@@ -1075,6 +1084,134 @@ TEST_F(Cli, DecodeWarnsOfDroppedBits) {
     EXPECT_NE(o.err.find("warning: 5 set bits below the picture's last row are dropped"), std::string::npos) << o.err;
     ASSERT_EQ(Run({"-m", "mono", "-f", "c", "-o", Path("again.c"), Path("tall.bmp")}).status, 0);
     EXPECT_EQ(Text(ReadFile(Path("again.c"))), "const unsigned char PIC[2]={ /* 2 x 3 */ \r\n\r\n       0x07,0x01};  ");
+}
+
+// ---- The panel modules' data, decoded and previewed
+
+// An RGB picture of colours unlike their neighbours, as a PNG.
+std::vector<std::uint8_t> VariedPng(std::uint32_t width, std::uint32_t height) {
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colourType = PNG_COLOR_TYPE_RGB;
+    layout.sample = [](int x, int y, int c) {
+        return static_cast<std::uint16_t>((x * (37 + 22 * c) + y * (11 + 90 * c) + 50 * c) & 0xFF);
+    };
+    return MakePng(layout);
+}
+
+const char* const kPanelModuleNames[] = {"mono-rows", "mono-rows-lsb", "gray2",    "gray4", "gray8",
+                                         "rgb332",    "rgb565",        "rgb565be", "rgb888"};
+
+// Data of every panel module, in each listing and in binary, decodes to a picture that converts back to exactly
+// the same data: rows that pad, an odd width and height.
+TEST_F(Cli, PanelDataDecodesAndConvertsBackByteForByte) {
+    WriteFile(Path("pic.png"), VariedPng(37, 21));
+    for (const char* m : kPanelModuleNames) {
+        for (const char* f : {"c", "asm", "bin"}) {
+            for (const char* picture : {"back.png", "back.bmp"}) {
+                ExpectDecodedConvertsBack("pic.png", m, f, picture, "37x21");
+                if (HasFatalFailure()) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// The decoded picture is grey for the dots and levels and RGB for the colours, and a colour module's decoded
+// picture is exactly its preview at scale 1.
+TEST_F(Cli, PanelDecodedPictureIsWhatThePreviewShows) {
+    WriteFile(Path("wide.png"), VariedPng(401, 3));
+    struct Case {
+        const char* module;
+        int colourType;
+    };
+    const Case cases[] = {{"mono-rows", PNG_COLOR_TYPE_GRAY},
+                          {"gray4", PNG_COLOR_TYPE_GRAY},
+                          {"rgb332", PNG_COLOR_TYPE_RGB},
+                          {"rgb565be", PNG_COLOR_TYPE_RGB}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run({"-m", c.module, "-f", "c", "-o", Path("wide.c"), Path("wide.png")}).status, 0) << c.module;
+        ASSERT_EQ(Run({"decode", "-o", Path("decoded.png"), Path("wide.c")}).status, 0) << c.module;
+        const Finished preview = Run(
+            {"preview", "-m", c.module, "--scale", "1", "--look", "paper", "-o", Path("shown.png"), Path("wide.png")});
+        ASSERT_EQ(preview.status, 0) << c.module << ": " << preview.err;
+        const DecodedRgb decoded = ReadRgbPng(ReadFile(Path("decoded.png")));
+        const DecodedRgb shown = ReadRgbPng(ReadFile(Path("shown.png")));
+        EXPECT_EQ(decoded.colourType, c.colourType) << c.module;
+        EXPECT_EQ(shown.width, 401) << c.module;
+        EXPECT_EQ(shown.height, 3) << c.module;
+        // On paper the grey levels run from black to white, as the decoded picture's greys do.
+        EXPECT_EQ(decoded.rgb, shown.rgb) << c.module;
+    }
+}
+
+TEST_F(Cli, PanelDecodeTellsWhatIsWrong) {
+    WriteFile(Path("pic.png"), VariedPng(5, 3));
+    ASSERT_EQ(Run({"-m", "rgb565", "-f", "c", "-o", Path("rgb.c"), Path("pic.png")}).status, 0);
+    ASSERT_EQ(Run({"-m", "rgb565", "-f", "bin", "-o", Path("rgb.bin"), Path("pic.png")}).status, 0);
+    WriteFile(Path("plain.asm"), Bytes("PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh"));
+    WriteFile(Path("padded.c"), Bytes("const unsigned char PIC[2]={ /* 3 x 2 mono-rows */ 0xA1,0x1F};"));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"decode", "-m", "gray4", "-o", Path("out.png"), Path("rgb.c")},
+         2,
+         Path("rgb.c") + ": the listing's header says its data is for the rgb565 module, not gray4; leave out -m or "
+                         "give -m rgb565\nusage: "},
+        {{"decode", "-m", "rgb565", "-o", Path("out.png"), Path("plain.asm")},
+         2,
+         "the listing's header names no module, so its data is for color or mono, not rgb565"},
+        {{"decode", "--size", "5x4", "-m", "rgb565", "-o", Path("out.png"), Path("rgb.bin")},
+         1,
+         Path("rgb.bin") + ": 30 bytes are not the rgb565 module's data of a picture of 5 x 4\n" + Path("rgb.bin") +
+             ": note: that picture takes 40 bytes in the rgb565 module\n"},
+        {{"decode", "--size", "4097x1", "-m", "rgb565", "-o", Path("out.png"), Path("rgb.bin")},
+         2,
+         "a picture is at most 4096 x 4096, not 4097x1"},
+        {{"decode", "--size", "400x2", "-m", "mono", "-o", Path("out.png"), Path("rgb.bin")},
+         2,
+         "a picture is at most 320 x 200, not 400x2"},
+        {{"decode", "--size", "5x3", "-o", Path("out.png"), Path("rgb.bin")}, 2, "--size WxH"},
+    };
+    for (const Case& c : cases) {
+        const Finished o = Run(c.args);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+        EXPECT_FALSE(std::filesystem::exists(Path("out.png"))) << o.err;
+    }
+    // With -m agreeing, or without it, the listing decodes.
+    EXPECT_EQ(Run({"decode", "-m", "rgb565", "-o", Path("out.png"), Path("rgb.c")}).status, 0);
+    // Set bits in a row's padding are dropped, and said to be.
+    const Finished padded = Run({"decode", "-o", Path("padded.png"), Path("padded.c")});
+    EXPECT_EQ(padded.status, 0) << padded.err;
+    EXPECT_NE(padded.err.find("warning: 6 set bits in the padding at the ends of rows are dropped"), std::string::npos)
+        << padded.err;
+    ASSERT_EQ(Run({"-m", "mono-rows", "-f", "c", "-o", Path("again.c"), Path("padded.png")}).status, 0);
+    EXPECT_NE(Text(ReadFile(Path("again.c"))).find("0xA0,0x00"), std::string::npos) << Text(ReadFile(Path("again.c")));
+}
+
+// A preview larger than its bound is refused with the scale that fits; convert --preview, which has no scale of
+// its own, draws at that scale.
+TEST_F(Cli, PanelPreviewPastItsBound) {
+    WriteFile(Path("big.png"), VariedPng(2100, 2100));
+    const Finished o = Run({"preview", "-m", "gray8", "--scale", "4", "-o", Path("p.png"), Path("big.png")});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, Path("big.png") +
+                         ": a preview of 2100 x 2100 pixels at scale 4 would be 8400 x 8400 pixels, larger than a "
+                         "preview may be (8192 pixels a side, 33554432 in all); lower --scale to 2 or less\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("p.png")));
+    const Finished atTwo = Run({"preview", "-m", "gray8", "--scale", "2", "-o", Path("p.png"), Path("big.png")});
+    ASSERT_EQ(atTwo.status, 0) << atTwo.err;
+    EXPECT_EQ(ReadRgbPng(ReadFile(Path("p.png"))).width, 4200);
+    const Finished converted = Run(
+        {"convert", "-m", "gray8", "-f", "bin", "--preview", Path("c.png"), "-o", Path("big.bin"), Path("big.png")});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(ReadFile(Path("c.png")), ReadFile(Path("p.png")));
 }
 
 // A 256-colour picture takes the colour table of --palette, a grey ramp without it; the indices stay.

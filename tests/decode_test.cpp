@@ -6,11 +6,15 @@
 #include "core/write/layout.h"
 #include "core/inspect/listing_reader.h"
 #include "core/io/output_stream.h"
+#include "core/prepare/colour_image.h"
+#include "core/write/panel_layout.h"
+#include "support/colour_images.h"
 #include "support/reference.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,7 @@ struct Accepted {
     Format format;
     std::int32_t width, height;
     std::vector<std::uint8_t> bytes;
+    std::optional<Module> module = std::nullopt; // the one the header names
 };
 void PrintTo(const Accepted& c, std::ostream* os) {
     *os << c.name;
@@ -41,6 +46,7 @@ TEST_P(ReaderAccepts, TheValuesAndTheHeader) {
     EXPECT_EQ(read.listing->height, c.height);
     EXPECT_EQ(read.listing->declaredSize, static_cast<std::int32_t>(c.bytes.size()));
     EXPECT_EQ(read.listing->bytes, c.bytes);
+    EXPECT_EQ(read.listing->module, c.module);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,7 +94,35 @@ INSTANTIATE_TEST_SUITE_P(
                                Format::Asm,
                                1,
                                1,
-                               {0x01}}),
+                               {0x01}},
+                      Accepted{"CNamingAPanelModule",
+                               "const unsigned char PIC[2]={ /* 1 x 1 rgb565 */ \r\n\r\n       0x1F,0xF8};  ",
+                               Format::C,
+                               1,
+                               1,
+                               {0x1F, 0xF8},
+                               Module::Rgb565},
+                      Accepted{"AsmNamingAModuleWithDashes",
+                               "PIC    ; 3 x 1 mono-rows-lsb (size: 1) \r\n\r\n       db 05h",
+                               Format::Asm,
+                               3,
+                               1,
+                               {0x05},
+                               Module::MonoRowsLsb},
+                      Accepted{"AsmIntelSyntax",
+                               "PIC    ; 3 x 1 gray8 (size: 3) \r\n\r\n       db 0ABh,00h,0FFh",
+                               Format::Asm,
+                               3,
+                               1,
+                               {0xAB, 0x00, 0xFF},
+                               Module::Gray8},
+                      Accepted{"CPanelPastTheMainFormsLimits",
+                               "const unsigned char P[1]={ /* 4096 x 1 gray2 */ 0x00};",
+                               Format::C,
+                               4096,
+                               1,
+                               {0x00},
+                               Module::Gray2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Refused {
@@ -117,7 +151,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refused{"NeitherListing", "\x89PNG", {1, 1, "'const' or a label followed by ';'"}},
         Refused{"CWithoutUnsigned", "const char PIC[1]", {1, 7, "'unsigned'"}},
-        Refused{"CSizeTooLarge", "const unsigned char PIC[64001]", {1, 25, "a size of at most 64000"}},
+        Refused{
+            "CSizeTooLarge", "const unsigned char PIC[64001]={ /* 320 x 200 */", {1, 25, "a size of at most 64000"}},
+        Refused{"CPanelSizeTooLarge", "const unsigned char PIC[50331649]", {1, 25, "a size of at most 50331648"}},
+        Refused{"CWidthPastTheMainFormsModules",
+                "const unsigned char PIC[321]={ /* 321 x 1 */",
+                {1, 35, "a width of at most 320"}},
+        Refused{"CPanelWidthTooLarge",
+                "const unsigned char PIC[1]={ /* 4097 x 1 rgb565 */",
+                {1, 33, "a width of at most 4096"}},
+        Refused{"CMonoNamedKeepsItsLimits",
+                "const unsigned char PIC[1]={ /* 1 x 201 mono */",
+                {1, 37, "a height of at most 200"}},
+        Refused{"AsmUnknownModule", "PIC ; 3 x 1 rgb555 (size: 6)", {1, 13, "a module such as rgb565"}},
+        Refused{"AsmPanelHeightTooLarge", "PIC ; 1 x 4097 gray8 (size: 4097)", {1, 11, "a height of at most 4096"}},
+        Refused{"AsmSizePastTheMainFormsModules", "PIC ; 1 x 1 (size: 64001)", {1, 20, "a size of at most 64000"}},
         Refused{"CWithoutComment", "const unsigned char PIC[1]={ 0x01};", {1, 30, "'/*'"}},
         Refused{
             "CNotAHexValue", "const unsigned char PIC[2]={ /* 2 x 1 */\n0x01,zz};", {2, 6, "a hex value such as 0x3F"}},
@@ -376,6 +424,239 @@ TEST(BmpWrite, TakesTheCallersColourTable) {
     ASSERT_TRUE(loaded.Accepted());
     for (std::size_t i = 0; i < 256; ++i) {
         EXPECT_EQ(loaded.picture.colours.entries[i], table.entries[i]) << "entry " << i;
+    }
+}
+
+// ---- The panel modules: data back to the picture it shows, which lays out again to the same data.
+
+// Sizes that pad their rows, have odd widths or a partial last byte, a single pixel, and the widest picture.
+struct PanelSize {
+    const char* name;
+    std::int32_t width, height;
+};
+const PanelSize kPanelSizes[] = {{"one pixel", 1, 1},    {"odd width", 7, 3},    {"rows that pad", 13, 5},
+                                 {"partial byte", 9, 2}, {"whole bytes", 16, 2}, {"4096 wide", kMaxPanelSide, 2},
+                                 {"one column", 1, 9}};
+
+// Every pixel unlike its neighbours in each channel, opaque, so that the data is the picture's own.
+ColourImage Varied(std::int32_t width, std::int32_t height) {
+    return Image(width, height, [](int x, int y) {
+        return Rgba{static_cast<std::uint8_t>(x * 37 + y * 11), static_cast<std::uint8_t>(x * 59 + y * 3 + 7),
+                    static_cast<std::uint8_t>(x * 13 + y * 101 + 50), 255};
+    });
+}
+
+// What the module makes of the image, each level expanded to its code value: the picture decoding must give.
+std::vector<std::uint8_t> Reduced(const ColourImage& image, Module module) {
+    const ModuleRow& row = RowOf(module);
+    const std::size_t channels = row.kind == PixelKind::Colour ? 3 : 1;
+    const std::size_t perRow = static_cast<std::size_t>(image.width) * channels;
+    std::vector<std::uint8_t> values(perRow * static_cast<std::size_t>(image.height));
+    ReducePanel(image, module, {}, [&](std::size_t y, const std::uint8_t* levels) {
+        for (std::size_t i = 0; i < perRow; ++i) {
+            const int bits =
+                row.kind == PixelKind::Colour ? row.packing.channelBits[i % 3] : row.packing.channelBits[0];
+            values[y * perRow + i] = row.kind == PixelKind::MonoRows ? levels[i] : ExpandedLevel(levels[i], bits);
+        }
+    });
+    return values;
+}
+
+std::string PanelName(const ::testing::TestParamInfo<Module>& info) {
+    std::string name(RowOf(info.param).cliName);
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+const auto kPanelModules =
+    ::testing::Values(Module::MonoRows, Module::MonoRowsLsb, Module::Gray2, Module::Gray4, Module::Gray8,
+                      Module::Rgb332, Module::Rgb565, Module::Rgb565Be, Module::Rgb888);
+
+class PanelRoundTrip : public ::testing::TestWithParam<Module> {};
+
+TEST_P(PanelRoundTrip, DecodedIsTheReducedPictureAndConvertsBackToTheData) {
+    const Module module = GetParam();
+    for (const PanelSize& size : kPanelSizes) {
+        SCOPED_TRACE(size.name);
+        const ColourImage image = Varied(size.width, size.height);
+        const std::vector<std::uint8_t> data = LayOutPanel(image, module, {});
+        const std::optional<PanelPicture> decoded = DecodePanelData({size.width, size.height, data}, module);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->width, size.width);
+        EXPECT_EQ(decoded->height, size.height);
+        EXPECT_EQ(decoded->droppedBits, 0);
+        ASSERT_EQ(decoded->values, Reduced(image, module));
+        // Written as decode writes it and converted again, by its colours: the same data, in either file.
+        for (const PictureFile file : {PictureFile::Png, PictureFile::Bmp}) {
+            MemoryTarget written;
+            WritePanelPicture(*decoded, file, written);
+            SpanSource source(written.Bytes());
+            const ColourLoadResult read = LoadColourImage(source);
+            ASSERT_TRUE(read.Accepted()) << (file == PictureFile::Png ? "png" : "bmp");
+            EXPECT_EQ(LayOutPanel(read.image, module, {}), data) << (file == PictureFile::Png ? "png" : "bmp");
+        }
+    }
+}
+
+// The listings name the module in their headers, and the reader gives it back with the data, at any size.
+TEST_P(PanelRoundTrip, ListingsNameTheModuleAndReadBackToTheData) {
+    const Module module = GetParam();
+    for (const PanelSize& size : kPanelSizes) {
+        const std::vector<std::uint8_t> data = LayOutPanel(Varied(size.width, size.height), module, {});
+        for (const Format format : {Format::C, Format::Asm}) {
+            SCOPED_TRACE(std::string(size.name) + " " + std::string(RowOf(format).cliName));
+            MemoryTarget out;
+            WriteOptions options;
+            options.module = module;
+            RowOf(format).write({size.width, size.height, data}, out, options);
+            const ListingRead read = ReadModuleData(out.Text());
+            ASSERT_TRUE(read.Ok()) << read.error.line << ":" << read.error.column << " " << read.error.expected;
+            EXPECT_EQ(read.listing->module, module);
+            EXPECT_EQ(read.listing->width, size.width);
+            EXPECT_EQ(read.listing->height, size.height);
+            EXPECT_EQ(read.listing->bytes, data);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, PanelRoundTrip, kPanelModules, PanelName);
+
+// Every module of the table that is not one of the main form's is covered above.
+TEST(PanelRoundTripCovers, EveryPanelModule) {
+    std::size_t panels = 0;
+    for (const ModuleRow& row : Modules()) {
+        panels += row.Indexed() ? 0 : 1;
+    }
+    EXPECT_EQ(panels, 9u);
+}
+
+// Hand-made bytes, without the layout: each module's order of pixels and bits, and the padding bits it drops.
+struct Unpacked {
+    const char* name;
+    Module module;
+    std::int32_t width, height;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> values;
+    std::int32_t droppedBits;
+};
+void PrintTo(const Unpacked& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PanelDecoding : public ::testing::TestWithParam<Unpacked> {};
+
+TEST_P(PanelDecoding, GivesEachPixelItsCodeValue) {
+    const Unpacked& c = GetParam();
+    const std::optional<PanelPicture> decoded = DecodePanelData({c.width, c.height, c.bytes}, c.module);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->values, c.values);
+    EXPECT_EQ(decoded->droppedBits, c.droppedBits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, PanelDecoding,
+    ::testing::Values(
+        Unpacked{"MonoRowsLeftmostInBit7", Module::MonoRows, 3, 1, {0xA0}, {0, 255, 0}, 0},
+        Unpacked{"MonoRowsPaddingDropped", Module::MonoRows, 3, 2, {0xA1, 0x5F}, {0, 255, 0, 255, 0, 255}, 6},
+        Unpacked{"MonoRowsLsbLeftmostInBit0", Module::MonoRowsLsb, 3, 1, {0x05}, {0, 255, 0}, 0},
+        Unpacked{"MonoRowsLsbPaddingDropped",
+                 Module::MonoRowsLsb,
+                 9,
+                 1,
+                 {0x01, 0xFE},
+                 {0, 255, 255, 255, 255, 255, 255, 255, 255},
+                 7},
+        Unpacked{"Gray2LeftmostHighest", Module::Gray2, 3, 1, {0xD8}, {255, 85, 170}, 0},
+        Unpacked{"Gray2PaddingDropped", Module::Gray2, 3, 1, {0xDB}, {255, 85, 170}, 2},
+        Unpacked{"Gray4TwoAByte", Module::Gray4, 3, 1, {0xF1, 0x8F}, {255, 17, 136}, 4},
+        Unpacked{"Gray8AsItIs", Module::Gray8, 2, 1, {0x00, 0x7F}, {0, 127}, 0},
+        Unpacked{"Rgb332", Module::Rgb332, 1, 1, {0xE9}, {255, 73, 85}, 0},
+        Unpacked{"Rgb565LowByteFirst", Module::Rgb565, 2, 1, {0x1F, 0xF8, 0xE0, 0x07}, {255, 0, 255, 0, 255, 0}, 0},
+        Unpacked{"Rgb565BeHighByteFirst", Module::Rgb565Be, 2, 1, {0xF8, 0x1F, 0x08, 0x21}, {255, 0, 255, 8, 4, 8}, 0},
+        Unpacked{"Rgb888AsItIs", Module::Rgb888, 1, 2, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Data whose size is not the module's layout of its width and height, or a picture past the module's largest.
+struct Misfit {
+    const char* name;
+    Module module;
+    std::int32_t width, height;
+    std::size_t size;
+    bool fits;
+};
+void PrintTo(const Misfit& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PanelSizeFits : public ::testing::TestWithParam<Misfit> {};
+
+TEST_P(PanelSizeFits, OnlyTheModulesOwnLayoutWithinItsLargest) {
+    const Misfit& c = GetParam();
+    EXPECT_EQ(FitsModule(c.module, c.width, c.height, c.size), c.fits);
+    if (!RowOf(c.module).Indexed() && c.size < (1u << 20)) {
+        const std::vector<std::uint8_t> bytes(c.size, 0);
+        EXPECT_EQ(DecodePanelData({c.width, c.height, bytes}, c.module).has_value(), c.fits);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PanelSizeFits,
+    ::testing::Values(Misfit{"Rgb565OneByteShort", Module::Rgb565, 3, 1, 5, false},
+                      Misfit{"Rgb565", Module::Rgb565, 3, 1, 6, true},
+                      Misfit{"MonoRowsPaddedRow", Module::MonoRows, 9, 1, 2, true},
+                      Misfit{"MonoRowsWithoutPadding", Module::MonoRows, 9, 1, 1, false},
+                      Misfit{"Gray2PaddedRows", Module::Gray2, 5, 3, 6, true},
+                      Misfit{"Gray4AtTheLargest", Module::Gray4, 4096, 4096, 4096u * 2048u, true},
+                      Misfit{"Gray4OnePastTheLargest", Module::Gray4, 4097, 1, 2049, false},
+                      Misfit{"Rgb888AtTheLargest", Module::Rgb888, 4096, 4096, 4096u * 4096u * 3u, true},
+                      Misfit{"Rgb888OnePastTheLargest", Module::Rgb888, 4096, 4097, 4096u * 4097u * 3u, false},
+                      Misfit{"ColourKeepsItsLargest", Module::Colour, 321, 1, 321, false},
+                      Misfit{"MonoKeepsItsLargest", Module::Mono, 1, 201, 26, false},
+                      Misfit{"NegativeWidth", Module::Gray8, -1, 1, 0, false},
+                      Misfit{"NoPixels", Module::Rgb565, 0, 3, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PanelDecode, TheMainFormsModulesAreDecodedToIndices) {
+    const std::vector<std::uint8_t> bytes(3, 0);
+    EXPECT_THROW(DecodePanelData({3, 1, bytes}, Module::Colour), std::invalid_argument);
+    EXPECT_THROW(DecodePanelData({3, 1, bytes}, Module::Mono), std::invalid_argument);
+}
+
+// The 24-bit BMP keeps every pixel's colour, rows padded to four bytes.
+TEST(BmpWrite, TwentyFourBitsReadBackToTheSameColours) {
+    for (const Size size : {Size{1, 1}, Size{3, 2}, Size{5, 3}, Size{4, 1}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const ColourImage image = Varied(size.width, size.height);
+        RgbImage rgb{size.width, size.height, {}};
+        for (const Rgba& pixel : image.pixels) {
+            rgb.rgb.insert(rgb.rgb.end(), {pixel.red, pixel.green, pixel.blue});
+        }
+        MemoryTarget out;
+        WriteBmp24(rgb, out);
+        const std::size_t stride = (static_cast<std::size_t>(size.width) * 3 + 3) / 4 * 4;
+        EXPECT_EQ(out.Bytes().size(), 14 + 40 + stride * static_cast<std::size_t>(size.height));
+        SpanSource source(out.Bytes());
+        const ColourLoadResult read = LoadColourImage(source);
+        ASSERT_TRUE(read.Accepted());
+        EXPECT_EQ(read.image.pixels, image.pixels);
+    }
+    MemoryTarget out;
+    EXPECT_THROW(WriteBmp24(RgbImage{2, 1, {1, 2, 3}}, out), std::invalid_argument);
+}
+
+// A picture wider than the main form's modules' goes out whole, as an 8-bit BMP too.
+TEST(BmpWrite, EightBitsPastTheMainFormsWidth) {
+    Stores stores;
+    const Size size{kMaxPanelSide, 2};
+    const std::vector<std::uint8_t> indices = Indices({size.width, size.height}, false);
+    MemoryTarget out;
+    WriteBmp8({size.width, size.height, indices, GreyRamp()}, out);
+    SpanSource source(out.Bytes());
+    const ColourLoadResult read = LoadColourImage(source);
+    ASSERT_TRUE(read.Accepted());
+    ASSERT_EQ(read.image.pixels.size(), indices.size());
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        ASSERT_EQ(read.image.pixels[i], (Rgba{indices[i], indices[i], indices[i], 255})) << i;
     }
 }
 

@@ -1,8 +1,11 @@
-#include "core/io/byte_source.h"
-#include "core/write/layout.h"
-#include "core/read/png.h"
-#include "core/write/png_write.h"
+#include "core/inspect/decode.h"
 #include "core/inspect/preview.h"
+#include "core/io/byte_source.h"
+#include "core/read/png.h"
+#include "core/write/layout.h"
+#include "core/write/panel_layout.h"
+#include "core/write/png_write.h"
+#include "support/colour_images.h"
 #include "support/png_reader.h"
 #include "support/test_support.h"
 
@@ -10,6 +13,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -447,6 +451,172 @@ TEST(PngWriters, PassOnTheStreamsExceptionAndRefuseEmptyImages) {
                  std::invalid_argument);
     EXPECT_THROW(WritePngIndexed(Picture{3, 3, std::span(indices.bytes), {}}, {}, target), std::invalid_argument);
     EXPECT_TRUE(target.Bytes().empty());
+}
+
+// ---- The panel modules
+
+// Every pixel unlike its neighbours in each channel, opaque.
+ColourImage Varied(std::int32_t width, std::int32_t height) {
+    return Image(width, height, [](int x, int y) {
+        return Rgba{static_cast<std::uint8_t>(x * 37 + y * 11), static_cast<std::uint8_t>(x * 59 + y * 3 + 7),
+                    static_cast<std::uint8_t>(x * 13 + y * 101 + 50), 255};
+    });
+}
+
+// A grey code value between the look's darker and lighter colour, worked out here on its own.
+Rgb Tone(const LookRow& look, int code) {
+    const auto luma = [](Rgb c) { return 299 * c.red + 587 * c.green + 114 * c.blue; };
+    const Rgb dark = luma(look.ink) <= luma(look.background) ? look.ink : look.background;
+    const Rgb light = luma(look.ink) <= luma(look.background) ? look.background : look.ink;
+    const auto mix = [code](int from, int to) {
+        return static_cast<std::uint8_t>(std::lround(from + (to - from) * code / 255.0));
+    };
+    return {mix(dark.red, light.red), mix(dark.green, light.green), mix(dark.blue, light.blue)};
+}
+
+std::string PanelName(const ::testing::TestParamInfo<Module>& info) {
+    std::string name(RowOf(info.param).cliName);
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+class PanelPreview : public ::testing::TestWithParam<Module> {};
+
+// In each look at scale 1: a colour module's pixel is its decoded colour, a grey one its level between the look's
+// colours, a monochrome one the ink where lit, as the mono module shows it.
+TEST_P(PanelPreview, ShowsEachPixelAsThePanelDoes) {
+    const Module module = GetParam();
+    const ModuleRow& row = RowOf(module);
+    const ColourImage image = Varied(11, 9);
+    const std::vector<std::uint8_t> data = LayOutPanel(image, module, {});
+    const std::optional<PanelPicture> decoded = DecodePanelData({11, 9, data}, module);
+    ASSERT_TRUE(decoded.has_value());
+    for (const LookRow& look : Looks()) {
+        const RgbImage shown = RenderPreview({11, 9, data}, {}, Options(module, look.look, 1));
+        ASSERT_EQ(shown.width, 11);
+        ASSERT_EQ(shown.height, 9);
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 11; ++x) {
+                const std::uint8_t* v = decoded->values.data() + (y * 11 + x) * decoded->channels;
+                const Rgb expected = row.kind == PixelKind::Colour ? Rgb{v[0], v[1], v[2]}
+                                     : row.kind == PixelKind::Grey ? Tone(look, v[0])
+                                     : v[0] == 0                   ? look.ink
+                                                                   : look.background;
+                ASSERT_EQ(shown.At(x, y), expected) << look.cliName << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+// A picture past the main form's 320 x 200 previews, at the scale asked; the grid has no page lines but the mono
+// module's.
+TEST_P(PanelPreview, LargerThanTheMainFormsModulesWithAGridWithoutPages) {
+    const Module module = GetParam();
+    const std::vector<std::uint8_t> data = LayOutPanel(Varied(400, 9), module, {});
+    const RgbImage image = RenderPreview({400, 9, data}, {}, Options(module, Look::Lcd, 4, true));
+    EXPECT_EQ(image.width, 1600);
+    EXPECT_EQ(image.height, 36);
+    EXPECT_EQ(image.At(0, 7 * 4 + 3), RowOf(Look::Lcd).grid);
+    EXPECT_EQ(image.At(3, 0), RowOf(Look::Lcd).grid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, PanelPreview,
+                         ::testing::Values(Module::MonoRows, Module::MonoRowsLsb, Module::Gray2, Module::Gray4,
+                                           Module::Gray8, Module::Rgb332, Module::Rgb565, Module::Rgb565Be,
+                                           Module::Rgb888),
+                         PanelName);
+
+// The ends of the grey scale are the look's own colours: level 0 the darker, the highest the lighter.
+TEST(GreyPreview, LevelsRunFromTheDarkerToTheLighterOfInkAndBackground) {
+    struct Case {
+        Look look;
+        Rgb black, white;
+    };
+    const Case cases[] = {
+        {Look::Lcd, RowOf(Look::Lcd).ink, RowOf(Look::Lcd).background},
+        {Look::Oled, RowOf(Look::Oled).background, RowOf(Look::Oled).ink},
+        {Look::Paper, RowOf(Look::Paper).ink, RowOf(Look::Paper).background},
+    };
+    const std::vector<std::uint8_t> gray4{0x0F}; // two pixels: level 0, level 15
+    for (const Case& c : cases) {
+        const RgbImage image = RenderPreview({2, 1, gray4}, {}, Options(Module::Gray4, c.look, 1));
+        EXPECT_EQ(image.At(0, 0), c.black) << RowOf(c.look).cliName;
+        EXPECT_EQ(image.At(1, 0), c.white) << RowOf(c.look).cliName;
+    }
+}
+
+struct Bound {
+    const char* name;
+    std::int32_t width, height;
+    int largest;
+};
+void PrintTo(const Bound& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PreviewBound : public ::testing::TestWithParam<Bound> {};
+
+TEST_P(PreviewBound, TheLargestScaleKeepsTheImageWithinItsBounds) {
+    const Bound& c = GetParam();
+    EXPECT_EQ(LargestScale(c.width, c.height), c.largest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PreviewBound,
+                         ::testing::Values(Bound{"MainFormsLargest", 320, 200, kMaxScale},
+                                           Bound{"Panel800x480", 800, 480, 9}, Bound{"Widest", 4096, 2, 2},
+                                           Bound{"Largest", 4096, 4096, 1}, Bound{"NoPixels", 0, 0, kMaxScale},
+                                           Bound{"PastEveryBound", 8193, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PreviewRefuses, PanelDataPastItsLimits) {
+    const std::vector<std::uint8_t> largest(std::size_t{kMaxPanelSide} * kMaxPanelSide, 0);
+    // A scale past the bound is refused before anything is drawn; at the bound the picture is drawn whole.
+    EXPECT_THROW(RenderPreview({kMaxPanelSide, kMaxPanelSide, largest}, {}, Options(Module::Gray8, Look::Lcd, 2)),
+                 std::invalid_argument);
+    const RgbImage image =
+        RenderPreview({kMaxPanelSide, kMaxPanelSide, largest}, {}, Options(Module::Gray8, Look::Oled, 1));
+    EXPECT_EQ(image.width, kMaxPanelSide);
+    EXPECT_EQ(image.At(kMaxPanelSide - 1, kMaxPanelSide - 1), RowOf(Look::Oled).background);
+    const std::vector<std::uint8_t> wide(kMaxPanelSide + 1, 0);
+    EXPECT_THROW(RenderPreview({kMaxPanelSide + 1, 1, wide}, {}, Options(Module::Gray8, Look::Lcd, 1)),
+                 std::invalid_argument);
+    EXPECT_THROW(RenderPreview({3, 1, std::span(wide).first(5)}, {}, Options(Module::Rgb565, Look::Lcd, 1)),
+                 std::invalid_argument);
+    // Rows of no columns lay out, decode and draw as nothing, without touching any byte.
+    for (const Module module : {Module::MonoRows, Module::Gray8, Module::Rgb565}) {
+        const std::vector<std::uint8_t> none = LayOutPanel(Varied(0, 3), module, {});
+        EXPECT_TRUE(none.empty()) << RowOf(module).cliName;
+        EXPECT_TRUE(DecodePanelData({0, 3, none}, module)->values.empty()) << RowOf(module).cliName;
+        EXPECT_TRUE(RenderPreview({0, 3, none}, {}, Options(module, Look::Lcd, 2)).rgb.empty())
+            << RowOf(module).cliName;
+    }
+}
+
+class PanelSubject : public TempDirTest {};
+
+// A panel module's subject is read by its colours and laid out as the conversion lays it out, past 320 x 200.
+TEST_F(PanelSubject, IsTheConversionsData) {
+    const ColourImage image = Varied(400, 300);
+    RgbImage rgb{400, 300, {}};
+    for (const Rgba& pixel : image.pixels) {
+        rgb.rgb.insert(rgb.rgb.end(), {pixel.red, pixel.green, pixel.blue});
+    }
+    const std::string path = (dir / "wide.png").string();
+    {
+        MemoryTarget png;
+        WritePngRgb(rgb, png);
+        WriteFile(path, png.Bytes());
+    }
+    Stores stores;
+    for (const Module module : {Module::Rgb565, Module::Gray4, Module::MonoRows}) {
+        const PreviewSubject subject = LoadPreviewSubject(path, module, {}, stores.Pixels());
+        ASSERT_TRUE(subject.Accepted()) << RowOf(module).cliName;
+        EXPECT_EQ(subject.width, 400);
+        EXPECT_EQ(subject.height, 300);
+        EXPECT_EQ(subject.data, LayOutPanel(image, module, {})) << RowOf(module).cliName;
+    }
+    const PreviewSubject refused = LoadPreviewSubject(path, Module::Colour, {}, stores.Pixels());
+    EXPECT_FALSE(refused.Accepted());
 }
 
 } // namespace

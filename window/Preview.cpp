@@ -43,6 +43,33 @@ const std::string kByColour = "這是全彩圖檔：可用 dotforge-cli 依顏�
 const std::string kRunLength = "這是行程長度壓縮（RLE）的圖檔：請另存為未壓縮格式，"
                                "或用 dotforge-cli 以 --palette 或 --threshold 依顏色轉換。";
 
+// The module list's item for a row: the main form's own item, or the panel module's name and what it serves.
+std::string ModuleItem(const dotforge::ModuleRow& row) {
+    if (!row.item.empty()) {
+        return std::string(row.item);
+    }
+    return std::string(row.cliName) + " (" + std::string(row.serves.empty() ? row.help : row.serves) + ")";
+}
+
+int ModuleIndex(dotforge::Module module) {
+    const auto modules = dotforge::Modules();
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        if (modules[i].module == module) {
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
+}
+
+// The refusal of a source as the window tells it; too large names the module's own largest picture.
+std::string RefusalText(dotforge::Outcome refusal, dotforge::Module module) {
+    const dotforge::ModuleRow& row = dotforge::RowOf(module);
+    if (refusal == dotforge::Outcome::TooLarge && !row.Indexed()) {
+        return "圖形大小超過 " + std::to_string(row.maxWidth) + " x " + std::to_string(row.maxHeight) + "!!";
+    }
+    return std::string(dotforge::OutcomeText(refusal));
+}
+
 // The window's margin, the space between the controls of a row and between the rows, and the extra space before
 // the grid's check box, in the design's pixels.
 constexpr int kMargin = 8;
@@ -50,6 +77,8 @@ constexpr int kSpacing = 6;
 constexpr int kGroupGap = 12;
 // The least the picture area takes, however small the window is made.
 constexpr platform::TSize kLeastPanel{160, 100};
+// The least width of the module list; its long items are cut at its edge.
+constexpr int kLeastList = 120;
 
 } // namespace
 
@@ -80,9 +109,11 @@ void TPreviewPanel::Render() {
         SetMessage(Message());
         return;
     }
-    // Fitted in the screen's own pixels, so that every module pixel is a sharp block on any screen.
+    // Fitted in the screen's own pixels, so that every module pixel is a sharp block on any screen. A picture
+    // larger than the panel is drawn at a scale of 1 and shown smaller (TPictureBox).
     const TSize area = DeviceSize();
-    scale_ = dotforge::ScaleToFit(subject_->width, subject_->height, area.width, area.height);
+    scale_ = std::min(dotforge::ScaleToFit(subject_->width, subject_->height, area.width, area.height),
+                      std::max(dotforge::LargestScale(subject_->width, subject_->height), dotforge::kMinScale));
     dotforge::PreviewOptions options = options_;
     options.scale = scale_;
     // Below the grid's smallest scale a line would hide the module pixels; the picture goes without it.
@@ -103,6 +134,17 @@ TPreview_Form::TPreview_Form(TControl* Owner) : TForm(Owner) {
     SetCaption("預覽");
     TControl* client = ClientArea();
     const TFont font13 = SansSerif(13);
+
+    Module_ST = new TStaticText(client, "模組");
+    SetFont(Module_ST, font13);
+    Module_ST->SetCentredVertically(true);
+
+    std::vector<std::string> modules;
+    for (const dotforge::ModuleRow& row : dotforge::Modules()) {
+        modules.push_back(ModuleItem(row));
+    }
+    Module_CB = new TComboBox(client, modules);
+    Module_CB->SetStyle(TComboBoxStyle::csDropDownList);
 
     Look_ST = new TStaticText(client, "外觀");
     SetFont(Look_ST, font13);
@@ -134,8 +176,9 @@ TPreview_Form::TPreview_Form(TControl* Owner) : TForm(Owner) {
     SetClientSize(360, 300);
     SetEscapeCloses(true);
     SetEnabled(Save_B, false);
-    SetTabOrder({Look_CB, Grid_CB, Save_B});
+    SetTabOrder({Module_CB, Look_CB, Grid_CB, Save_B});
 
+    Connect(Module_CB, this, &TPreview_Form::Module_CBChange);
     Connect(Look_CB, this, &TPreview_Form::LookChange);
     Connect(Grid_CB, this, &TPreview_Form::Grid_CBClick);
     Connect(Save_B, this, &TPreview_Form::Save_BClick);
@@ -151,15 +194,25 @@ TPreview_Form::~TPreview_Form() {
 
 void TPreview_Form::Arrange() {
     const TSize client = ClientSize();
-    // The row of controls along the top, the save button at its right end.
+    // The module list along the top, as wide as the window lets it be.
+    const TSize moduleText = PreferredSize(Module_ST);
+    const TSize moduleList = PreferredSize(Module_CB);
+    const int modulesRow = std::max(moduleText.height, moduleList.height);
+    SetBounds(Module_ST, {kMargin, kMargin, moduleText.width, modulesRow});
+    const int listLeft = kMargin + moduleText.width + kSpacing;
+    SetBounds(Module_CB, {listLeft, kMargin + (modulesRow - moduleList.height) / 2,
+                          std::max(client.width - kMargin - listLeft, kLeastList), moduleList.height});
+
+    // The row of controls below it, the save button at its right end.
+    const int rowTop = kMargin + modulesRow + kSpacing;
     const TSize look = PreferredSize(Look_ST);
     const TSize combo = PreferredSize(Look_CB);
     const TSize grid = PreferredSize(Grid_CB);
     const TSize save = PreferredSize(Save_B);
     const int row = std::max({look.height, combo.height, grid.height, save.height});
-    const auto centred = [row](int height) { return kMargin + (row - height) / 2; };
+    const auto centred = [row, rowTop](int height) { return rowTop + (row - height) / 2; };
     int x = kMargin;
-    SetBounds(Look_ST, {x, kMargin, look.width, row});
+    SetBounds(Look_ST, {x, rowTop, look.width, row});
     x += look.width + kSpacing;
     SetBounds(Look_CB, {x, centred(combo.height), combo.width, combo.height});
     x += combo.width + kSpacing + kGroupGap;
@@ -177,9 +230,10 @@ void TPreview_Form::Arrange() {
         SetBounds(Notice_ST, {kMargin, bottom, width, height});
         bottom -= kSpacing;
     }
-    const int top = kMargin + row + kSpacing;
-    SetMinimumClientSize({std::max(x + save.width + kMargin, kLeastPanel.width + 2 * kMargin),
-                          top + kLeastPanel.height + client.height - bottom});
+    const int top = rowTop + row + kSpacing;
+    SetMinimumClientSize(
+        {std::max({x + save.width + kMargin, kLeastPanel.width + 2 * kMargin, listLeft + kLeastList + kMargin}),
+         top + kLeastPanel.height + client.height - bottom});
     SetBounds(Panel, {kMargin, top, width, std::max(bottom - top, 0)});
 }
 
@@ -204,7 +258,27 @@ void TPreview_Form::Follow(const std::string& source, dotforge::Module module) {
         Preview_SD->FileName = source.empty() ? std::string() : dotforge::ReplaceExtension(source, ".preview.png");
     }
     source_ = source;
-    module_ = module;
+    if (module != followed_) {
+        // The main window's module changed: the list follows it, and the user's own choice here gives way.
+        followed_ = module;
+        module_ = module;
+        // Module_CBChange sees the module shown already and does nothing more.
+        Module_CB->SetItemIndex(ModuleIndex(module));
+    }
+    stale_ = true;
+    if (IsVisible(this)) {
+        Load();
+    }
+}
+
+void TPreview_Form::Module_CBChange(TObject* /*Sender*/) {
+    const int index = Module_CB->ItemIndex();
+    const auto modules = dotforge::Modules();
+    if (index < 0 || static_cast<std::size_t>(index) >= modules.size() ||
+        modules[static_cast<std::size_t>(index)].module == module_) {
+        return;
+    }
+    module_ = modules[static_cast<std::size_t>(index)].module;
     stale_ = true;
     if (IsVisible(this)) {
         Load();
@@ -289,7 +363,7 @@ void TPreview_Form::Load() {
         auto pixels = std::make_unique<std::array<std::uint8_t, dotforge::kBufferSize>>();
         dotforge::PreviewSubject subject = dotforge::LoadPreviewSubject(source_, module_, {}, *pixels);
         if (!subject.Accepted()) {
-            refusal = std::string(dotforge::OutcomeText(*subject.refusal));
+            refusal = RefusalText(*subject.refusal, module_);
         } else if (subject.Empty()) {
             refusal = kNoPixels;
         } else {

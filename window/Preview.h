@@ -1,6 +1,8 @@
 // Unit Preview: what the module will show, beside the main window. It follows the main window's source and
 // module selection, draws the module's data as `dotforge-cli preview` draws it, and saves that picture as PNG.
-// It never writes the target and never changes the file names or the main window's selections.
+// A module list of its own offers every module, so that a picture can be seen on each display before one is
+// chosen; it starts at the main window's module and follows it whenever that changes. It never writes the target
+// and never changes the file names or the main window's selections.
 #pragma once
 
 #include "core/convert.h"
@@ -49,6 +51,10 @@ public:
     explicit TPreview_Form(platform::TControl* Owner = nullptr);
     ~TPreview_Form() override;
 
+    platform::TStaticText* Module_ST = nullptr;
+    // Every module of the core's table, in its order: the main form's two by their items, the panel modules by
+    // their names and what they serve.
+    platform::TComboBox* Module_CB = nullptr;
     platform::TStaticText* Look_ST = nullptr;
     platform::TComboBox* Look_CB = nullptr;
     platform::TCheckBox* Grid_CB = nullptr;
@@ -58,15 +64,19 @@ public:
     platform::TStaticText* Notice_ST = nullptr;
     platform::TSaveDialog* Preview_SD = nullptr;
 
-    // The source (empty when none is chosen yet) and the module to show. Read at once while the window is
-    // shown, otherwise when it is shown next.
+    // The source (empty when none is chosen yet) and the main window's module. Read at once while the window is
+    // shown, otherwise when it is shown next. The module list takes the main window's module when it is another
+    // than the last one followed; otherwise it keeps the one the user chose here.
     void Follow(const std::string& source, dotforge::Module module);
+    // The module shown.
+    dotforge::Module ShownModule() const { return module_; }
     // Brings the window up beside the main window the first time, where the user left it after that.
     void ShowBeside(const platform::TForm& main);
     // Says what the main window's conversion noticed (a picture every pixel of which the monochrome module
     // lights; a picture in colour that conversion by colour would take), or nothing.
     void Tell(const dotforge::ConvertReport& report);
 
+    void Module_CBChange(platform::TObject* Sender);
     void LookChange(platform::TObject* Sender);
     void Grid_CBClick(platform::TObject* Sender);
     void Save_BClick(platform::TObject* Sender);
@@ -84,6 +94,7 @@ private:
     std::string source_;
     std::string notice_;
     dotforge::Module module_ = dotforge::Module::Colour;
+    std::optional<dotforge::Module> followed_; // the main window's module, as last followed
     bool stale_ = true;
     bool placed_ = false;
     std::optional<dotforge::PreviewSubject> subject_;

@@ -148,6 +148,29 @@ public:
         return true;
     }
 
+    // A module's name, as the table spells it (letters, digits and '-'), when one comes next: true and the module,
+    // or true and nothing when something else comes; false for a name the table does not have.
+    bool OptionalModule(std::optional<Module>& module) {
+        if (Failed()) {
+            return false;
+        }
+        SkipSpace();
+        if (at_ == text_.size() || !IsIdentifierStart(text_[at_])) {
+            return true;
+        }
+        const std::size_t start = at_;
+        std::size_t end = at_;
+        while (end < text_.size() && (IsIdentifierChar(text_[end]) || text_[end] == '-')) {
+            ++end;
+        }
+        module = ModuleNamed(text_.substr(start, end - start));
+        if (!module) {
+            return Fail(start, "a module such as rgb565");
+        }
+        at_ = end;
+        return true;
+    }
+
     // Hex digits with a prefix ("0x", C) or a suffix ("h", Asm), of at most 0xFF.
     bool HexValue(bool cStyle, std::uint8_t& value) {
         if (Failed()) {
@@ -278,13 +301,45 @@ const std::string kWidth = "a width";
 const std::string kHeight = "a height";
 const std::string kSize = "a size";
 
-// const unsigned char NAME[N]={ /* W x H */ 0xHH, ... };
+// Where the header's numbers start, for the checks that wait for the module's name.
+struct HeaderPlaces {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::size_t size = 0;
+};
+
+// The header's numbers within what the module it names takes: at most its largest picture and, for the main
+// form's two modules (no name), at most the picture store's values. In the order they stand in the header.
+bool WithinModule(Reader& r, const ModuleListing& out, const HeaderPlaces& places, bool sizeFirst) {
+    const ModuleRow* row = out.module ? &RowOf(*out.module) : nullptr;
+    const std::int32_t maxWidth = row ? row->maxWidth : kMaxWidth;
+    const std::int32_t maxHeight = row ? row->maxHeight : kMaxHeight;
+    const std::int32_t maxSize = row && !row->Indexed() ? kMaxPanelListingValues : kMaxListingValues;
+    const auto size = [&] {
+        return out.declaredSize <= maxSize || r.Fail(places.size, kSize + " of at most " + std::to_string(maxSize));
+    };
+    if (sizeFirst && !size()) {
+        return false;
+    }
+    if (out.width > maxWidth) {
+        return r.Fail(places.width, kWidth + " of at most " + std::to_string(maxWidth));
+    }
+    if (out.height > maxHeight) {
+        return r.Fail(places.height, kHeight + " of at most " + std::to_string(maxHeight));
+    }
+    return sizeFirst || size();
+}
+
+// const unsigned char NAME[N]={ /* W x H [MODULE] */ 0xHH, ... };
 bool ReadCArray(Reader& r, std::size_t textLength, ModuleListing& out) {
+    HeaderPlaces places;
     if (!(r.Identifier("const", "'const'") && r.Identifier("unsigned", "'unsigned'") &&
           r.Identifier("char", "'char'") && r.Identifier({}, "an array name") && r.Take("[") &&
-          r.Decimal(kMaxListingValues, kSize, out.declaredSize) && r.Take("]") && r.Take("=") && r.Take("{") &&
-          r.Take("/*") && r.Decimal(kMaxWidth, kWidth, out.width) && r.Take("x") &&
-          r.Decimal(kMaxHeight, kHeight, out.height) && r.Take("*/"))) {
+          (places.size = r.Here(), r.Decimal(kMaxPanelListingValues, kSize, out.declaredSize)) && r.Take("]") &&
+          r.Take("=") && r.Take("{") && r.Take("/*") &&
+          (places.width = r.Here(), r.Decimal(kMaxPanelSide, kWidth, out.width)) && r.Take("x") &&
+          (places.height = r.Here(), r.Decimal(kMaxPanelSide, kHeight, out.height)) && r.OptionalModule(out.module) &&
+          r.Take("*/") && WithinModule(r, out, places, true))) {
         return false;
     }
     Values values(out.declaredSize, textLength);
@@ -311,11 +366,16 @@ bool ReadCArray(Reader& r, std::size_t textLength, ModuleListing& out) {
     return true;
 }
 
-// LABEL ; W x H (size: N) followed by lines of db HHh,HHh,...
+// LABEL ; W x H [MODULE] (size: N) followed by lines of db HHh,HHh,... (or 0HHh where a value starts with a
+// letter, as Intel's assemblers write it)
 bool ReadAsmListing(Reader& r, std::size_t textLength, ModuleListing& out) {
-    if (!(r.Identifier({}, "a label") && r.Take(";") && r.Decimal(kMaxWidth, kWidth, out.width) && r.Take("x") &&
-          r.Decimal(kMaxHeight, kHeight, out.height) && r.Take("(") && r.Identifier("size", "'size'") && r.Take(":") &&
-          r.Decimal(kMaxListingValues, kSize, out.declaredSize) && r.Take(")"))) {
+    HeaderPlaces places;
+    if (!(r.Identifier({}, "a label") && r.Take(";") &&
+          (places.width = r.Here(), r.Decimal(kMaxPanelSide, kWidth, out.width)) && r.Take("x") &&
+          (places.height = r.Here(), r.Decimal(kMaxPanelSide, kHeight, out.height)) && r.OptionalModule(out.module) &&
+          r.Take("(") && r.Identifier("size", "'size'") && r.Take(":") &&
+          (places.size = r.Here(), r.Decimal(kMaxPanelListingValues, kSize, out.declaredSize)) && r.Take(")") &&
+          WithinModule(r, out, places, false))) {
         return false;
     }
     Values values(out.declaredSize, textLength);

@@ -1,7 +1,9 @@
 // Reading module data back from the two text listings that Dotforge writes. The reader takes what the writers
 // make and what an editor or another tool may have made of it: LF line ends, another array name or label,
 // lower-case hex digits, other whitespace between the tokens, a comma after the last C value. Anything else is
-// an error that points at the first character it cannot take.
+// an error that points at the first character it cannot take. A panel module's listing names the module after
+// the size in its header (/* 128 x 64 rgb565 */); a header without a name is the data of one of the main form's
+// two modules, told apart by its size.
 #pragma once
 
 #include "core/kinds.h"
@@ -16,14 +18,17 @@
 
 namespace dotforge {
 
-// The most values a listing may declare: module data never exceeds the picture store.
+// The most values a listing may declare: the main form's modules' data never exceeds the picture store, and a
+// panel module's never its largest picture of three bytes a pixel.
 inline constexpr std::int32_t kMaxListingValues = static_cast<std::int32_t>(kBufferSize);
+inline constexpr std::int32_t kMaxPanelListingValues = kMaxPanelSide * kMaxPanelSide * 3;
 
 struct ModuleListing {
     Format format = Format::C; // C or Asm
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t declaredSize = 0; // the size the header names; always the number of bytes
+    std::optional<Module> module;  // the module the header names; empty when it names none
     std::vector<std::uint8_t> bytes;
 
     ModuleView View() const { return {width, height, bytes}; }

@@ -25,7 +25,9 @@ namespace dotforge {
 //   oled   #E8F4FF   #000000     #46494D   #8B9299
 //   paper  #000000   #FFFFFF     #B3B3B3   #666666
 //
-// A 256-colour module takes its pixels' colours from the colour table and only the grid colour from the look.
+// A 256-colour module takes its pixels' colours from the colour table and only the grid colour from the look; a
+// colour panel module shows its own colours, each channel's level expanded to a code value (ExpandedLevel). A
+// grey module shows each level between the darker and the lighter of ink and background, level 0 the darker.
 enum class Look { Lcd, Oled, Paper };
 
 struct LookRow {
@@ -47,6 +49,10 @@ inline constexpr Rgb kMissingColour{0xFF, 0x00, 0xFF};
 
 inline constexpr int kMinScale = 1;
 inline constexpr int kMaxScale = 16;
+// The largest preview image: at most this many pixels a side and in all (96 MiB of RGB), so that a picture of a
+// panel module's largest size previews at a scale of 1 and a small one at any.
+inline constexpr int kMaxPreviewSide = 8192;
+inline constexpr std::size_t kMaxPreviewPixels = std::size_t{32} << 20;
 // Below this a line would take a third or more of every module pixel.
 inline constexpr int kMinGridScale = 4;
 
@@ -69,18 +75,24 @@ struct RgbImage {
     }
 };
 
-// The module's picture, each module pixel a scale x scale block (nearest neighbour). A monochrome pixel (x, y) is
-// lit when bit y % 8 of byte (y / 8) * width + x is set; a 256-colour pixel's byte is its index in `colours`.
+// The module's picture, each module pixel a scale x scale block (nearest neighbour). A mono pixel (x, y) is lit
+// when bit y % 8 of byte (y / 8) * width + x is set; a 256-colour pixel's byte is its index in `colours`; a panel
+// module's pixels are unpacked from its rows (UnpackPanelRow), a lit dot drawn in the ink.
 //
 // With the grid, the last image column and the last image row of every block are the line, the picture's right
-// and bottom edges included, so that every module pixel is drawn alike. In a monochrome module the last row of
-// the blocks in rows 7, 15, 23, ... (the bottom of each whole page) is a page line instead, across the crossing
-// columns too.
+// and bottom edges included, so that every module pixel is drawn alike. In the mono module (pages) the last row
+// of the blocks in rows 7, 15, 23, ... (the bottom of each whole page) is a page line instead, across the
+// crossing columns too.
 //
-// Throws std::invalid_argument for a scale outside kMinScale to kMaxScale, for a width or height outside 0 to
-// kMaxWidth or kMaxHeight, and for data whose size is not the one the module's layout of that width and height
-// takes: a monochrome preview of 256-colour data, or the other way round, is a mistake to report, not to draw.
+// Throws std::invalid_argument for a scale outside kMinScale to kMaxScale or beyond LargestScale, for a width or
+// height outside 0 to the module's largest, and for data whose size is not the one the module's layout of that
+// width and height takes: a monochrome preview of 256-colour data, or the other way round, is a mistake to
+// report, not to draw.
 RgbImage RenderPreview(const ModuleView& data, const ColourTable& colours, const PreviewOptions& options);
+
+// The largest scale, up to kMaxScale, at which a picture of width x height module pixels makes a preview within
+// kMaxPreviewSide and kMaxPreviewPixels; 0 when not even a scale of 1 does.
+int LargestScale(std::int32_t width, std::int32_t height);
 
 // A source laid out for a module, as the conversion lays it out, kept so that it can be drawn again at any scale,
 // look or grid without reading the source once more.
@@ -99,8 +111,9 @@ struct PreviewSubject {
     ModuleView View() const { return {width, height, data}; }
 };
 
-// The source at `path` prepared as for a conversion to `module` and laid out. Loader failures leave as
-// EFOpenError, EReadError or EInvalidGraphic, as the conversion's do.
+// The source at `path` prepared as for a conversion to `module` and laid out (a panel module's by its colours,
+// PreparePanelFile, without the store). Loader failures leave as EFOpenError, EReadError or EInvalidGraphic, as
+// the conversion's do.
 PreviewSubject LoadPreviewSubject(const std::string& path, Module module, const ColourRequest& request,
                                   PictureStore pixels);
 

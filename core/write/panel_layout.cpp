@@ -134,6 +134,9 @@ void UnpackPanelRow(Module module, const std::uint8_t* packed, std::int32_t widt
 std::vector<std::uint8_t> LayOutPanel(const ColourImage& image, Module module, const PanelOptions& options) {
     const std::size_t rowBytes = RowBytes(module, image.width);
     std::vector<std::uint8_t> data(rowBytes * static_cast<std::size_t>(image.height));
+    if (data.empty()) {
+        return data; // no row to pack into (a picture of no columns has rows of no bytes)
+    }
     ReducePanel(image, module, options, [&](std::size_t y, const std::uint8_t* values) {
         PackPanelRow(module, values, image.width, data.data() + y * rowBytes);
     });

@@ -162,4 +162,13 @@ void WritePngIndexed(const Picture& picture, const ColourTable& table, OutputStr
           stream);
 }
 
+void WritePngGrey(std::int32_t width, std::int32_t height, std::span<const std::uint8_t> values, OutputStream& stream) {
+    CheckSize(width, height);
+    const auto stride = static_cast<std::size_t>(width);
+    if (values.size() < stride * static_cast<std::size_t>(height)) {
+        throw std::invalid_argument("the picture holds fewer values than its width and height need");
+    }
+    Write({width, height, PNG_COLOR_TYPE_GRAY, PNG_ALL_FILTERS, values.data(), stride, nullptr}, stream);
+}
+
 } // namespace dotforge

@@ -2,9 +2,12 @@
 // the image (and on the zlib the program is built with): no time chunk, a fixed compression level and filters.
 #pragma once
 
+#include "core/inspect/preview.h"
 #include "core/io/output_stream.h"
 #include "core/picture.h"
-#include "core/inspect/preview.h"
+
+#include <cstdint>
+#include <span>
 
 namespace dotforge {
 
@@ -19,5 +22,9 @@ void WritePngRgb(const RgbImage& image, OutputStream& stream);
 // indices back. The picture's own colour table is not used. Throws as WritePngRgb does; also for indices fewer
 // than width x height.
 void WritePngIndexed(const Picture& picture, const ColourTable& table, OutputStream& stream);
+
+// An 8-bit greyscale PNG of `values`, one grey a pixel, `width` a row without gaps, top row first, every row
+// filtered as WritePngRgb's. Throws as WritePngRgb does; also for values fewer than width x height.
+void WritePngGrey(std::int32_t width, std::int32_t height, std::span<const std::uint8_t> values, OutputStream& stream);
 
 } // namespace dotforge

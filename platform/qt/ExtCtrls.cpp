@@ -87,9 +87,15 @@ void TPictureBox::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Mid));
     if (!picture_.isNull()) {
-        const QSizeF size = picture_.deviceIndependentSize();
-        painter.drawImage(QPointF(std::floor((width() - size.width()) / 2), std::floor((height() - size.height()) / 2)),
-                          picture_);
+        QSizeF size = picture_.deviceIndependentSize();
+        if (size.width() > width() || size.height() > height()) {
+            // Larger than the area: shown whole, smaller, smoothly.
+            size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        }
+        painter.drawImage(
+            QRectF(QPointF(std::floor((width() - size.width()) / 2), std::floor((height() - size.height()) / 2)), size),
+            picture_);
         return;
     }
     painter.setPen(palette().color(QPalette::WindowText));

@@ -50,8 +50,9 @@ private:
 // The picture as a Qt image of that density.
 QImage ToQImage(const dotforge::RgbImage& picture, double ratio);
 
-// An area that shows a picture in the screen's own pixels, centred on a darker face, or else a message in its
-// middle, wrapped to its width; takes no focus. Resized, it calls Resized().
+// An area that shows a picture in the screen's own pixels, centred on a darker face (a picture larger than the area
+// shown whole, smaller), or else a message in its middle, wrapped to its width; takes no focus. Resized, it calls
+// Resized().
 class TPictureBox : public QWidget {
     Q_OBJECT
 public:

@@ -8,7 +8,7 @@ namespace platform {
 
 using namespace win32;
 
-void DrawRgb(void* dcHandle, const dotforge::RgbImage& picture, const TRect& to) {
+void DrawRgb(void* dcHandle, const dotforge::RgbImage& picture, const TRect& to, bool smooth) {
     if (picture.width <= 0 || picture.height <= 0) {
         return;
     }
@@ -26,8 +26,8 @@ void DrawRgb(void* dcHandle, const dotforge::RgbImage& picture, const TRect& to)
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     HDC dc = static_cast<HDC>(dcHandle);
-    // Each pixel repeated, never smoothed.
-    SetStretchBltMode(dc, COLORONCOLOR);
+    SetStretchBltMode(dc, smooth ? HALFTONE : COLORONCOLOR);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
     StretchDIBits(dc, to.left, to.top, to.width, to.height, 0, 0, picture.width, picture.height, pixels.data(), &info,
                   DIB_RGB_COLORS, SRCCOPY);
 }
@@ -128,9 +128,19 @@ bool TPictureBox::Message(unsigned message, unsigned long long wParam, long long
     GetClientRect(handle_, &area);
     FillRect(dc, &area, GetSysColorBrush(COLOR_BTNSHADOW));
     if (picture_.width > 0) {
-        const int left = (static_cast<int>(area.right) - picture_.width) / 2;
-        const int top = (static_cast<int>(area.bottom) - picture_.height) / 2;
-        DrawRgb(dc, picture_, {left, top, picture_.width, picture_.height});
+        const int width = static_cast<int>(area.right);
+        const int height = static_cast<int>(area.bottom);
+        TSize shown{picture_.width, picture_.height};
+        const bool larger = shown.width > width || shown.height > height;
+        if (larger) {
+            // Larger than the area: shown whole, smaller, smoothly.
+            const double scale =
+                std::min(static_cast<double>(width) / shown.width, static_cast<double>(height) / shown.height);
+            shown = {std::max(1, static_cast<int>(shown.width * scale)),
+                     std::max(1, static_cast<int>(shown.height * scale))};
+        }
+        DrawRgb(dc, picture_, {(width - shown.width) / 2, (height - shown.height) / 2, shown.width, shown.height},
+                larger);
     } else {
         const int margin = Scaled(8, Dpi());
         RECT text = area;

@@ -41,8 +41,9 @@ private:
     dotforge::RgbImage picture_;
 };
 
-// An area that shows a picture in the screen's own pixels, centred on a darker face, or else a message in its
-// middle, wrapped to its width; takes no focus. Resized, it calls Resized().
+// An area that shows a picture in the screen's own pixels, centred on a darker face (a picture larger than the area
+// shown whole, smaller), or else a message in its middle, wrapped to its width; takes no focus. Resized, it calls
+// Resized().
 class TPictureBox : public TControl {
 public:
     explicit TPictureBox(TControl* parent);
@@ -67,7 +68,7 @@ private:
     std::string message_;
 };
 
-// Draws 3-byte pixels into a device context at a place and size in its pixels.
-void DrawRgb(void* dc, const dotforge::RgbImage& picture, const TRect& to);
+// Draws 3-byte pixels into a device context at a place and size in its pixels: each pixel repeated, or smoothed.
+void DrawRgb(void* dc, const dotforge::RgbImage& picture, const TRect& to, bool smooth = false);
 
 } // namespace platform

@@ -104,13 +104,7 @@ expect_converted("After that, with nothing changed" "${converted}")
 function(expect_refused what path)
     execute_process(COMMAND ${CMAKE_COMMAND} ${configure_args} -B ${ARGN} RESULT_VARIABLE status
         OUTPUT_VARIABLE log ERROR_VARIABLE log)
-    # CMake wraps its messages at spaces.
-    string(REGEX REPLACE "[ \n]+" " " flat "${log}")
-    string(REGEX REPLACE "[ \n]+" " " path "${path}")
-    string(FIND "${flat}" "${path} cannot be used" at)
-    if(status STREQUAL "0" OR at LESS 0)
-        message(FATAL_ERROR "${what} should stop the configuration, naming ${path}:\n${log}")
-    endif()
+    expect_failure_saying("${what}, in the configuration," "${status}" "${log}" "${path} cannot be used")
 endfunction()
 
 # Names the function refuses: what Ninja cannot read in a depfile, what make takes for its own, what CMake loses,
@@ -124,11 +118,8 @@ foreach(name "Tom's logo.png" "R&D.png" "x|y.png" "a=b.png" "logo[1].png" "a:b.p
         # Refused for the name it gives, with the same path in the message.
         execute_process(COMMAND ${CMAKE_COMMAND} ${configure_args} -B ${build} RESULT_VARIABLE status
             OUTPUT_VARIABLE log ERROR_VARIABLE log)
-        string(REGEX REPLACE "[ \n]+" " " flat "${log}")
-        string(FIND "${flat}" "${pictures}/${name} gives the name" at)
-        if(status STREQUAL "0" OR at LESS 0)
-            message(FATAL_ERROR "${name} should stop the configuration, naming it:\n${log}")
-        endif()
+        expect_failure_saying("${name}, in the configuration," "${status}" "${log}"
+            "${pictures}/${name} gives the name")
     else()
         expect_refused("The picture ${name}" "${pictures}/${name}" ${build})
     endif()

@@ -18,7 +18,13 @@ set(missing ${WORK_DIR}/missing.bmp) # never made: a run the options pass fails 
 set(differences "")
 
 # The words of both keyword lists, as their sources spell them.
-file(READ ${SOURCE_DIR}/core/write/listings.cpp text)
+# C's list is the first kKeywords of the file that checks the listings' names (names.cpp, or listings.cpp where
+# there is no names.cpp).
+set(cpp_file ${SOURCE_DIR}/core/write/names.cpp)
+if(NOT EXISTS ${cpp_file})
+    set(cpp_file ${SOURCE_DIR}/core/write/listings.cpp)
+endif()
+file(READ ${cpp_file} text)
 string(REGEX MATCH "kKeywords\\[\\] = {[^}]*}" cpp_list "${text}")
 string(REGEX MATCHALL "\"[A-Za-z0-9_]+\"" cpp_words "${cpp_list}")
 string(REPLACE "\"" "" cpp_words "${cpp_words}")
@@ -29,7 +35,7 @@ string(REGEX MATCHALL "[A-Za-z0-9_]+" cmake_words "${cmake_words}")
 list(LENGTH cpp_words cpp_count)
 list(LENGTH cmake_words cmake_count)
 if(cpp_count LESS 40 OR cmake_count LESS 40)
-    message(FATAL_ERROR "Found ${cpp_count} keywords in core/write/listings.cpp and ${cmake_count} in dotforgeImages.cmake: "
+    message(FATAL_ERROR "Found ${cpp_count} keywords in ${cpp_file} and ${cmake_count} in dotforgeImages.cmake: "
                         "has the form of either list changed?")
 endif()
 string(REPEAT a 63 longest)

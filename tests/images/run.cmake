@@ -2,7 +2,10 @@
 # dotforge_add_images, configured and built against a staged install of this build (or through FetchContent of
 # the repository), and held to what the function promises: the right bytes, a build after an unchanged build
 # doing nothing, a touched picture converted again without rebuilding what uses it, a changed picture or palette
-# rebuilding exactly what depends on it, the check test failing on a stale copy, two pictures of one name refused.
+# rebuilding exactly what depends on it, the check test failing on a stale copy, two pictures of one name refused,
+# the default header included from two files of one program, and a module or format the program does not name
+# refused with the names it takes: when configuring against an installed package, or by the conversion through
+# FetchContent.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(setting DOTFORGE_BUILD_DIR DOTFORGE_SOURCE_DIR DOTFORGE_WORK_DIR DOTFORGE_GENERATOR DOTFORGE_MODE)
@@ -104,6 +107,19 @@ if(NOT status STREQUAL "0" OR NOT shown STREQUAL "logo 16 icon 8\n")
     message(FATAL_ERROR "The consumer printed '${shown}' (${status})")
 endif()
 
+# The header, by default, for rgb565 with an attribute: what dotforge-cli writes, and a program of two files that
+# include it prints the bytes of the binary data, aligned.
+set(two ${build}/dotforge/two)
+expect_same_as_cli(${two}/logo.h -m rgb565 -f header --attribute "__attribute__((aligned(4)))" -n logo
+    ${pictures}/logo.bmp)
+run_step("Converting logo.bmp for rgb565 as binary data" ${cli} -m rgb565 -f bin -o ${work}/logo565.bin
+    ${pictures}/logo.bmp)
+file(READ ${work}/logo565.bin bin_hex HEX)
+execute_process(COMMAND ${build}/two OUTPUT_VARIABLE shown RESULT_VARIABLE status)
+if(NOT status STREQUAL "0" OR NOT shown STREQUAL "16 x 8, 256 bytes, aligned, the same in both\n${bin_hex}\n")
+    message(FATAL_ERROR "The program of two files printed '${shown}' (${status}), not the bytes\n${bin_hex}")
+endif()
+
 if(DOTFORGE_MODE STREQUAL "cross")
     file(GLOB scripts ${build}/dotforge-work/show/*.cmake)
     list(GET scripts 0 script)
@@ -164,4 +180,37 @@ execute_process(COMMAND ${CMAKE_COMMAND} ${configure_args} -B ${work}/clash -DCL
 if(status STREQUAL "0" OR NOT log MATCHES "both[ \n]+give[ \n]+the[ \n]+name[ \n]+logo")
     message(FATAL_ERROR "Two pictures named logo should be refused at configure time:\n${log}")
 endif()
+# A module or a format that dotforge-cli does not name, told with the names it takes (from its own help): when
+# the project is configured against an installed package, and by the conversion's usage error through
+# FetchContent, whose program is not built yet when the project is configured.
+execute_process(COMMAND ${cli} --help OUTPUT_VARIABLE help)
+foreach(option module format)
+    if(NOT help MATCHES "--${option} ([-a-z0-9|]+)")
+        message(FATAL_ERROR "No names of --${option} in dotforge-cli --help:\n${help}")
+    endif()
+    set(names_of_${option} "${CMAKE_MATCH_1}")
+endforeach()
+foreach(case "BAD_MODULE|mono-rowz|MODULE|${names_of_module}|--module"
+        "BAD_FORMAT|hdr|FORMAT|${names_of_format}|--format")
+    string(REPLACE "|" ";" case "${case}")
+    list(POP_FRONT case variable value what)
+    list(POP_BACK case option)
+    if(DOTFORGE_MODE STREQUAL "fetch")
+        # The program's own words: "--module: mono-rowz not in {color,mono,...}".
+        list(JOIN case "," names)
+        set(expected "${option}: ${value} not in {${names}}")
+        run_step("Configuring the consumer with ${what} ${value}" ${CMAKE_COMMAND} ${configure_args} -B ${build}
+            -D${variable}=${value})
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C LANGUAGE= ${CMAKE_COMMAND} --build ${build}
+            RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+        run_step("Configuring the consumer again" ${CMAKE_COMMAND} ${configure_args} -B ${build} -U${variable})
+    else()
+        list(POP_BACK case last)
+        list(JOIN case ", " names)
+        set(expected "${what} is ${names} or ${last}, not ${value}")
+        execute_process(COMMAND ${CMAKE_COMMAND} ${configure_args} -B ${work}/bad-${what} -D${variable}=${value}
+            RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+    endif()
+    expect_failure_saying("${what} ${value}" "${status}" "${log}" "${expected}")
+endforeach()
 message(STATUS "All held")

@@ -8,19 +8,21 @@
 // core's work a second way.
 #pragma once
 
-#include "core/io/byte_source.h"
-#include "core/prepare/colour_image.h"
 #include "core/convert.h"
 #include "core/errors.h"
-#include "core/read/intake.h"
-#include "core/kinds.h"
-#include "core/write/layout.h"
+#include "core/inspect/decode.h"
 #include "core/inspect/listing_reader.h"
-#include "core/write/listings.h"
+#include "core/io/byte_source.h"
 #include "core/io/output_stream.h"
-#include "core/picture.h"
 #include "core/io/split_path.h"
+#include "core/kinds.h"
+#include "core/picture.h"
+#include "core/prepare/colour_image.h"
+#include "core/read/intake.h"
 #include "core/read/png.h"
+#include "core/write/layout.h"
+#include "core/write/listings.h"
+#include "core/write/panel_layout.h"
 #include "support/plain_png.h"
 #include "support/reference.h"
 
@@ -40,6 +42,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -717,10 +720,15 @@ inline std::string CheckListingRead(std::string_view text, const ListingRead& re
         return {};
     }
     const ModuleListing& l = *read.listing;
-    if (l.width < 0 || l.width > kMaxWidth || l.height < 0 || l.height > kMaxHeight) {
+    // The module the header names keeps the listing to its largest picture; no name, to the main form's modules'.
+    const ModuleRow* row = l.module ? &RowOf(*l.module) : nullptr;
+    const std::int32_t maxWidth = row ? row->maxWidth : kMaxWidth;
+    const std::int32_t maxHeight = row ? row->maxHeight : kMaxHeight;
+    const std::int32_t maxValues = row && !row->Indexed() ? kMaxPanelListingValues : kMaxListingValues;
+    if (l.width < 0 || l.width > maxWidth || l.height < 0 || l.height > maxHeight) {
         return "a listing of " + Str(l.width) + " x " + Str(l.height) + " was read";
     }
-    if (l.declaredSize < 0 || l.declaredSize > kMaxListingValues ||
+    if (l.declaredSize < 0 || l.declaredSize > maxValues ||
         l.bytes.size() != static_cast<std::size_t>(l.declaredSize)) {
         return Str(static_cast<std::int64_t>(l.bytes.size())) + " values read for the size " + Str(l.declaredSize);
     }
@@ -731,13 +739,16 @@ inline std::string CheckListingRead(std::string_view text, const ListingRead& re
     return {};
 }
 
-// The listing the writer of the format makes of the data, read back.
-inline std::string CheckWrittenListing(Format format, const ModuleView& data) {
+// The listing the writer of the format makes of the module's data, read back, the module named in its header
+// where it is a panel module's.
+inline std::string CheckWrittenListing(Format format, const ModuleView& data, Module module = Module::Mono) {
     MemoryTarget target;
+    WriteOptions options;
+    options.module = module;
     if (format == Format::C) {
-        WriteCArray(data, target);
+        WriteCArray(data, target, options);
     } else {
-        WriteAsmListing(data, target);
+        WriteAsmListing(data, target, options);
     }
     const std::string text = target.Text();
     const ListingRead read = ReadModuleData(text);
@@ -748,11 +759,58 @@ inline std::string CheckWrittenListing(Format format, const ModuleView& data) {
                " expecting " + read.error.expected;
     }
     const ModuleListing& l = *read.listing;
-    if (l.format != format || l.width != data.width || l.height != data.height || l.declaredSize != data.Size()) {
+    const std::optional<Module> named = RowOf(module).Indexed() ? std::nullopt : std::optional(module);
+    if (l.format != format || l.width != data.width || l.height != data.height || l.declaredSize != data.Size() ||
+        l.module != named) {
         return where + "read back with another format or header";
     }
     const std::string broken = FirstDifference(l.bytes, data.bytes);
     return broken.empty() ? "" : where + "other values read back: " + broken;
+}
+
+// A panel module's data decoded: refused exactly when its size does not fit; otherwise the picture's values are
+// code values of the module's levels, and laid out again by colour they give the data with only the padding bits
+// cleared, as many as the decoding counted.
+inline std::string CheckPanelDecode(Module module, const ModuleView& data) {
+    const ModuleRow& row = RowOf(module);
+    const std::string where = std::string(row.cliName) + " data of " + Str(data.width) + " x " + Str(data.height) +
+                              ", " + Str(data.Size()) + " bytes: ";
+    const std::optional<PanelPicture> picture = DecodePanelData(data, module);
+    const bool fits = FitsModule(module, data.width, data.height, data.bytes.size());
+    if (picture.has_value() != fits) {
+        return where + (fits ? "refused though it fits" : "decoded though it does not fit");
+    }
+    if (!picture) {
+        return {};
+    }
+    const int channels = row.kind == PixelKind::Colour ? 3 : 1;
+    const std::size_t pixels = static_cast<std::size_t>(data.width) * static_cast<std::size_t>(data.height);
+    if (picture->channels != channels || picture->values.size() != pixels * static_cast<std::size_t>(channels)) {
+        return where + "decoded to " + Str(static_cast<std::int64_t>(picture->values.size())) + " values";
+    }
+    ColourImage image{data.width, data.height, std::vector<Rgba>(pixels)};
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* v = picture->values.data() + i * static_cast<std::size_t>(channels);
+        image.pixels[i] = channels == 3 ? Rgba{v[0], v[1], v[2], 255} : Rgba{v[0], v[0], v[0], 255};
+        if (row.kind == PixelKind::MonoRows && v[0] != 0 && v[0] != 255) {
+            return where + "a dot of " + Str(v[0]) + ", neither lit nor unlit";
+        }
+    }
+    const std::vector<std::uint8_t> again = LayOutPanel(image, module, {});
+    if (again.size() != data.bytes.size()) {
+        return where + "laid out again to " + Str(static_cast<std::int64_t>(again.size())) + " bytes";
+    }
+    std::int64_t cleared = 0;
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        if ((again[i] & ~data.bytes[i]) != 0) {
+            return where + "laid out again with a bit set that was not, at byte " + Str(static_cast<std::int64_t>(i));
+        }
+        cleared += std::popcount(static_cast<unsigned>(data.bytes[i] & ~again[i]));
+    }
+    if (cleared != picture->droppedBits) {
+        return where + Str(cleared) + " bits cleared by laying out again, " + Str(picture->droppedBits) + " told";
+    }
+    return {};
 }
 
 } // namespace checks
@@ -854,24 +912,43 @@ inline std::string CheckListingText(std::span<const std::uint8_t> input) {
     if (std::string broken = checks::CheckListingRead(text, read); !broken.empty() || !read.Ok()) {
         return broken;
     }
-    const std::string again = checks::CheckWrittenListing(read.listing->format, read.listing->View());
-    return again.empty() ? "" : "written again: " + again;
+    const ModuleListing& l = *read.listing;
+    const std::string again = checks::CheckWrittenListing(l.format, l.View(), l.module.value_or(Module::Mono));
+    if (!again.empty()) {
+        return "written again: " + again;
+    }
+    // A panel module's data, as its header names it, decodes by the module's rules.
+    if (l.module && !RowOf(*l.module).Indexed()) {
+        return checks::CheckPanelDecode(*l.module, l.View());
+    }
+    return {};
 }
 
-// Module data made from the input: the first bytes give the size the header names (width up to 320, height up
-// to 200), the rest are the values. Both listings of it read back as exactly that data.
+// Module data made from the input: the first byte chooses the module, the next three give the size the header
+// names (within the module's largest), the rest are the values. Both listings of it read back as exactly that
+// data; a panel module's data, cut to the size its layout takes (fewer rows where the values run out), decodes
+// by the module's rules.
 inline std::string CheckListingRoundTrip(std::span<const std::uint8_t> input) {
     const auto at = [&](std::size_t i) -> unsigned { return i < input.size() ? input[i] : 0u; };
-    const auto width = static_cast<std::int32_t>((at(0) | (at(1) & 1u) << 8) % (kMaxWidth + 1));
-    const auto height = static_cast<std::int32_t>(at(2) % (kMaxHeight + 1));
-    const std::span<const std::uint8_t> values = input.size() > 3 ? input.subspan(3) : std::span<const std::uint8_t>{};
+    const Module module = Modules()[at(0) % Modules().size()].module;
+    const ModuleRow& row = RowOf(module);
+    const auto width = static_cast<std::int32_t>((at(1) | at(2) << 8) % static_cast<unsigned>(row.maxWidth + 1));
+    auto height = static_cast<std::int32_t>(at(3) % static_cast<unsigned>(std::min(row.maxHeight, 255) + 1));
+    std::span<const std::uint8_t> values = input.size() > 4 ? input.subspan(4) : std::span<const std::uint8_t>{};
+    if (!row.Indexed()) {
+        const std::size_t rowBytes = RowBytes(module, width);
+        if (rowBytes > 0) {
+            height = std::min<std::int32_t>(height, static_cast<std::int32_t>(values.size() / rowBytes));
+        }
+        values = values.first(std::min(values.size(), LaidOutSize(module, width, height)));
+    }
     const ModuleView data{width, height, values};
     for (const Format format : {Format::C, Format::Asm}) {
-        if (std::string broken = checks::CheckWrittenListing(format, data); !broken.empty()) {
+        if (std::string broken = checks::CheckWrittenListing(format, data, module); !broken.empty()) {
             return broken;
         }
     }
-    return {};
+    return row.Indexed() ? std::string() : checks::CheckPanelDecode(module, data);
 }
 
 } // namespace dotforge::testing

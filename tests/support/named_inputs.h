@@ -4,12 +4,14 @@
 // The names are identifiers: they serve as test names and as file names.
 #pragma once
 
-#include "core/write/listings.h"
 #include "core/io/output_stream.h"
+#include "core/kinds.h"
 #include "core/picture.h"
+#include "core/write/listings.h"
 #include "support/bmp_writer.h"
 #include "support/png_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -255,6 +257,25 @@ inline std::vector<NamedInput> NamedListings() {
         inputs.push_back({"WrittenC" + size, c.Bytes()});
         inputs.push_back({"WrittenAsm" + size, asm_.Bytes()});
     }
+    // Each panel module's data of a size whose rows pad, its name in the header.
+    for (const ModuleRow& row : Modules()) {
+        if (row.Indexed()) {
+            continue;
+        }
+        std::vector<std::uint8_t> values(LaidOutSize(row.module, 13, 3));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        }
+        WriteOptions options;
+        options.module = row.module;
+        MemoryTarget c, asm_;
+        WriteCArray({13, 3, values}, c, options);
+        WriteAsmListing({13, 3, values}, asm_, options);
+        std::string name(row.cliName);
+        std::replace(name.begin(), name.end(), '-', '_');
+        inputs.push_back({"WrittenC_" + name, c.Bytes()});
+        inputs.push_back({"WrittenAsm_" + name, asm_.Bytes()});
+    }
     const std::pair<const char*, std::string_view> edited[] = {
         {"CLineFeeds", "const unsigned char PIC[3]={ /* 3 x 1 */ \n\n       0x12,0xAB,0xFF};"},
         {"CLowerCaseOtherName", "const unsigned char logo_1[3]={/* 3 x 1 */ 0x12,0xab,0xff,};"},
@@ -276,9 +297,16 @@ inline std::vector<NamedInput> NamedListings() {
         {"AsmCValues", "PIC    ; 1 x 1 (size: 1) \r\n\r\n       db 0x12"},
         {"AsmCommaAtTheEnd", "PIC    ; 1 x 1 (size: 1) \r\n\r\n       db 12h,"},
         {"AsmNoSize", "PIC    ; 1 x 1 \r\n\r\n       db 12h"},
+        {"CPanelWidth4097", "const unsigned char PIC[1]={ /* 4097 x 1 gray8 */ 0x00};"},
+        {"CUnknownModule", "const unsigned char PIC[1]={ /* 1 x 1 rgb555 */ 0x00};"},
+        {"CPanelPaddingSet", "const unsigned char PIC[2]={ /* 3 x 2 mono-rows-lsb */ 0xFF,0xF8};"},
+        {"AsmIntelValues", "PIC    ; 2 x 1 gray8 (size: 2) \r\n\r\n       db 0ABh,0FFh"},
+        {"AsmPanelSizeOfAnother", "PIC    ; 3 x 1 rgb565 (size: 3) \r\n\r\n       db 01h,02h,03h"},
         {"Empty", ""},
         {"OnlyWhitespace", " \r\n\t"},
-        {"BinaryBytes", std::string_view("\x00\xFF\x12" "const", 8)},
+        {"BinaryBytes", std::string_view("\x00\xFF\x12"
+                                         "const",
+                                         8)},
         {"NulInAValue", std::string_view("PIC ; 1 x 1 (size: 1) db 1\x00h", 28)},
     };
     for (const auto& [name, text] : edited) {

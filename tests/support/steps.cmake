@@ -17,3 +17,14 @@ function(expect_same_as_cli generated)
         message(FATAL_ERROR "${generated} is not what dotforge-cli ${ARGN} writes")
     endif()
 endfunction()
+
+# The step failed (status not 0) and its output says EXPECTED, as CMake and the programs wrap it, or the test
+# fails telling WHAT.
+function(expect_failure_saying what status log expected)
+    string(REGEX REPLACE "[ \n]+" " " flat "${log}")
+    string(REGEX REPLACE "[ \n]+" " " expected "${expected}")
+    string(FIND "${flat}" "${expected}" at)
+    if(status STREQUAL "0" OR at LESS 0)
+        message(FATAL_ERROR "${what} should have failed, saying '${expected}':\n${log}")
+    endif()
+endfunction()

@@ -183,6 +183,114 @@ private slots:
         QVERIFY(!person.events.contains(QStringLiteral("beep")));
     }
 
+    // The preview's own module list holds every module and starts at the main window's choice.
+    void startsAtTheMainFormsChoice_data() {
+        QTest::addColumn<int>("mainIndex");
+        QTest::addColumn<int>("shownIndex");
+        QTest::newRow("256 colours") << 0 << 0;
+        QTest::newRow("mono") << 1 << 1;
+        QTest::newRow("no selection") << -1 << 1; // the conversion takes it for the monochrome module
+    }
+
+    void startsAtTheMainFormsChoice() {
+        QFETCH(int, mainIndex);
+        QFETCH(int, shownIndex);
+        Main_Form->Module_CB->setCurrentIndex(mainIndex);
+        QVERIFY(OpenPreview());
+        const platform::TComboBox* list = Preview_Form->Module_CB;
+        QCOMPARE(list->count(), static_cast<int>(dotforge::Modules().size()));
+        QCOMPARE(list->itemText(0), QStringLiteral("KORVEL-A (256Color)"));
+        QCOMPARE(list->itemText(1), QStringLiteral("KORVEL-B (Mono)"));
+        QCOMPARE(list->itemText(8), QStringLiteral("rgb565 (TFT_eSPI, LVGL, memory-mapped frame buffers)"));
+        QCOMPARE(list->ItemIndex(), shownIndex);
+        QCOMPARE(Preview_Form->ShownModule(), dotforge::Modules()[static_cast<std::size_t>(shownIndex)].module);
+        QCOMPARE(Main_Form->Module_CB->ItemIndex(), mainIndex);
+    }
+
+    // A module chosen in the preview stays through a new source, and gives way when the main window's changes.
+    void followsTheMainFormsModule() {
+        Person person;
+        ChooseSource(person, Picture(fixtures::Bmp(2, 1, {5, 255})));
+        QVERIFY(OpenPreview());
+        Preview_Form->Module_CB->setCurrentIndex(8); // rgb565
+        QCOMPARE(Preview_Form->ShownModule(), dotforge::Module::Rgb565);
+        QCOMPARE(Main_Form->Module_CB->ItemIndex(), 0); // the main window keeps its own
+        ChooseSource(person, Picture(fixtures::Bmp(2, 1, {255, 5})));
+        QCOMPARE(Preview_Form->ShownModule(), dotforge::Module::Rgb565);
+        QCOMPARE(ModulePixel(1, 0), QColor(8, 8, 0));
+        Main_Form->Module_CB->setCurrentIndex(1);
+        QCOMPARE(Preview_Form->Module_CB->ItemIndex(), 1);
+        QCOMPARE(ModulePixel(0, 0), kLcdBackground);
+        QCOMPARE(ModulePixel(1, 0), kLcdInk);
+        Main_Form->Module_CB->setCurrentIndex(0);
+        QCOMPARE(Preview_Form->Module_CB->ItemIndex(), 0);
+        QCOMPARE(ModulePixel(1, 0), TableColour(5));
+    }
+
+    // Choosing a module in the preview draws the picture as that module shows it: index 5 is red 15, green 10,
+    // blue 5 (luma 11), index 255 is 253, 254, 255 (luma 254).
+    void choosingAnotherModuleRedraws_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QColor>("dark");
+        QTest::addColumn<QColor>("light");
+        const QColor white(255, 255, 255);
+        QTest::newRow("color") << 0 << TableColour(5) << TableColour(255);
+        QTest::newRow("mono") << 1 << kLcdInk << kLcdBackground;
+        QTest::newRow("mono-rows") << 2 << kLcdInk << kLcdBackground;
+        QTest::newRow("mono-rows-lsb") << 3 << kLcdInk << kLcdBackground;
+        QTest::newRow("gray2") << 4 << kLcdInk << kLcdBackground; // levels 0 and 3
+        QTest::newRow("gray4") << 5 << kLcdInk << kLcdBackground; // levels 0 and 15
+        QTest::newRow("gray8") << 6 << QColor(35, 48, 31) << QColor(155, 175, 138);
+        QTest::newRow("rgb332") << 7 << QColor(0, 0, 0) << white;
+        QTest::newRow("rgb565") << 8 << QColor(8, 8, 0) << white;
+        QTest::newRow("rgb565be") << 9 << QColor(8, 8, 0) << white;
+        QTest::newRow("rgb888") << 10 << QColor(15, 10, 5) << QColor(253, 254, 255);
+    }
+
+    void choosingAnotherModuleRedraws() {
+        QFETCH(int, index);
+        QFETCH(QColor, dark);
+        QFETCH(QColor, light);
+        Person person;
+        ChooseSource(person, Picture(fixtures::Bmp(2, 1, {5, 255})));
+        QVERIFY(OpenPreview());
+        // From another module first, so that the choice is a change.
+        Preview_Form->Module_CB->setCurrentIndex(index == 10 ? 9 : 10);
+        Preview_Form->Module_CB->setCurrentIndex(index);
+        QCOMPARE(ModulePixel(0, 0), dark);
+        QCOMPARE(ModulePixel(1, 0), light);
+        QCOMPARE(Main_Form->Module_CB->ItemIndex(), 0);
+        QVERIFY(person.boxes.empty());
+    }
+
+    // A picture past the main window's 320 x 200 is refused there but previews on a panel module, shown whole.
+    void largePanelPicturePreviews_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("rgb565 400 x 300") << 8 << 400 << 300;
+        QTest::newRow("gray4 800 x 480") << 5 << 800 << 480;
+        QTest::newRow("mono-rows 4096 x 3") << 2 << 4096 << 3;
+    }
+
+    void largePanelPicturePreviews() {
+        QFETCH(int, index);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Person person;
+        const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        ChooseSource(person, Picture(fixtures::Bmp(width, height, std::vector<std::uint8_t>(pixels, 2))));
+        QVERIFY(OpenPreview());
+        const TPreviewPanel* panel = Preview_Form->Panel;
+        QCOMPARE(QString::fromStdString(panel->Message()), QStringLiteral("圖形大小超過 320 x 200!!"));
+        Preview_Form->Module_CB->setCurrentIndex(index);
+        QVERIFY2(!panel->Picture().isNull(), panel->Message().c_str());
+        QVERIFY(panel->Scale() >= dotforge::kMinScale);
+        QCOMPARE(panel->Rendered().width, width * panel->Scale());
+        QCOMPARE(panel->Rendered().height, height * panel->Scale());
+        QVERIFY(Preview_Form->Save_B->isEnabled());
+    }
+
     void refusalsShownInside_data() {
         QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
         QTest::addColumn<QString>("message");
