@@ -24,6 +24,11 @@ if(TARGET dotforge)
                 ${CMAKE_CURRENT_BINARY_DIR}/desktop_prefix)
     set_tests_properties(cross.desktop_prefix PROPERTIES LABELS cross TIMEOUT 300 FIXTURES_SETUP wine_desktop
         RESOURCE_LOCK wine_desktop)
+    add_test(NAME cross.platform_layer
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/cross/on_display.sh ${dotforge_desktop_prefix}
+                ${CMAKE_CURRENT_BINARY_DIR}/platform_layer $<TARGET_FILE:platform_layer_tests> --gtest_brief=1)
+    set_tests_properties(cross.platform_layer PROPERTIES LABELS cross TIMEOUT 300 FIXTURES_REQUIRED wine_desktop
+        RESOURCE_LOCK wine_desktop)
     if(DOTFORGE_LINUX_CLI)
         add_test(NAME cross.window_keys
             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/cross/window_keys.sh $<TARGET_FILE:dotforge> ${DOTFORGE_LINUX_CLI}
