@@ -2,7 +2,7 @@
 # the Debian packages of its own kind of work (scripts/setup.sh GROUP, which does nothing when they are there):
 # `run` needs no test library, `test` installs the test libraries and then insists on them.
 .PHONY: all setup setup-build setup-test setup-package configure build run cli test test-configure test-build \
-        package bench screenshots windows clean
+        package bench screenshots windows windows-screenshots clean
 
 all: build
 
@@ -58,6 +58,10 @@ windows: cli
 	cmake --preset windows -DDOTFORGE_LINUX_CLI=$(CURDIR)/build/dotforge-cli
 	cmake --build --preset windows
 	ctest --preset windows
+
+# Retakes the README's pictures of the Windows window under wine (docs/windows-*.png).
+windows-screenshots: windows
+	./scripts/windows-screenshots.sh
 
 # Benchmarks on a memory file system where there is one: on a disk, the file system's own work on each
 # rewritten target (ext4 starts writing it back at close) drowns the figures and their limits in noise.
