@@ -8,6 +8,8 @@
 #include "platform/common/ComboTyping.h"
 
 #include <commctrl.h>
+#include <uxtheme.h>
+#include <vsstyle.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -485,7 +487,14 @@ void TBitBtn::DrawItem(const void* drawItem) {
     const bool pressed = (item->itemState & ODS_SELECTED) != 0;
     const bool disabled = (item->itemState & ODS_DISABLED) != 0;
     const int dpi = Dpi();
-    DrawFrameControl(dc, &area, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+    // The face of the desktop's push buttons, in its visual style where it has one.
+    if (HTHEME theme = OpenThemeData(handle_, L"BUTTON")) {
+        const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : PBS_NORMAL;
+        DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &area, nullptr);
+        CloseThemeData(theme);
+    } else {
+        DrawFrameControl(dc, &area, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+    }
     const int shift = pressed ? 1 : 0;
 
     // The glyph with its transparent colour in the button's face, beside the caption; both centred together.
