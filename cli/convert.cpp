@@ -11,6 +11,8 @@
 #include "core/errors.h"
 #include "core/io/split_path.h"
 #include "core/io/targets.h"
+#include "core/write/code_formats.h"
+#include "core/write/names.h"
 
 #include <algorithm>
 #include <span>
@@ -64,6 +66,10 @@ bool ConvertOne(const std::string& source, const ConvertOptions& options, const 
         const Outcome outcome = report.outcome;
         if (ConcernsTarget(outcome)) {
             Complain(targetPath, OutcomeWords(outcome));
+            return false;
+        }
+        if (outcome == Outcome::CannotCarry) {
+            Complain(source, Reworded(report.problem));
             return false;
         }
         if (outcome != Outcome::Converted) {
@@ -176,11 +182,11 @@ void CheckFormatOptions(const ConvertOptions& options) {
         throw CLI::ValidationError(Fill(_("{0} carries the data of the {1} module alone: give -m {1}"),
                                         {flag, RowOf(*format.onlyModule).cliName}));
     }
-    if (format.takesName && !format.takesName(options.name)) {
-        // TRANSLATORS: {0} is a format's option, as "-f rust"; {1} the name given.
-        throw CLI::ValidationError(Fill(_("{0} cannot take {1} as a name (a keyword of its language or a name it "
-                                          "reserves): give another --name"),
-                                        {flag, options.name}));
+    if (const std::string problem = NameProblem(options.format, options.name); !problem.empty()) {
+        // TRANSLATORS: {0} is a format's option, as "-f rust"; {1} the name given; {2} what is wrong with it, as
+        // "is a keyword of Rust".
+        throw CLI::ValidationError(Fill(_("{0} cannot take the name {1}: it {2}; give another --name"),
+                                        {flag, options.name, Reworded(problem)}));
     }
     struct ForFormat {
         bool given;
@@ -197,10 +203,10 @@ void CheckFormatOptions(const ConvertOptions& options) {
         }
     }
     if (options.attribute) {
-        const bool plain = std::all_of(options.attribute->begin(), options.attribute->end(),
-                                       [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F; });
-        if (!plain) {
-            throw CLI::ValidationError(_("--attribute takes text on one line, without control characters"));
+        if (const std::string problem = AttributeProblem(*options.attribute); !problem.empty()) {
+            // TRANSLATORS: {0} is what is wrong with the attribute, as "is longer than 200 characters".
+            throw CLI::ValidationError(
+                Fill(_("--attribute cannot stand before the array's type: it {0}"), {Reworded(problem)}));
         }
     }
 }

@@ -31,6 +31,34 @@ const Form kForms[] = {
     // TRANSLATORS: the window's own message; keep it in English, exactly as it is, in every language.
     {N_("Bitmap image is not valid")},
 
+    // What a name or an attribute is refused for, and Intel HEX's addresses: before the listings' "{0} of at most
+    // {1}", which the last of these would match too.
+    {N_("is empty")},
+    {N_("is longer than 63 characters")},
+    {N_("is not an identifier (letters, digits and _, not starting with a digit)")},
+    {N_("is reserved for the compiler (a leading __, or _ and a capital letter)")},
+    {N_("is taken by C or GNU C (a keyword, or a macro gcc and clang predefine)")},
+    {N_("is a keyword of C++")},
+    {N_("is reserved for the compiler in upper case, as the constants beside the array take it (_ and a letter)")},
+    {N_("is taken by <stdint.h> (int..._t, uint..._t, and INT... or UINT... ending in _MAX, _MIN, _C or _WIDTH)")},
+    {N_("makes a constant _WIDTH that <stdint.h> defines")},
+    {N_("is a keyword of Python")},
+    {N_("is one of Python's special names (__x__)")},
+    {N_("is _, which Rust takes for no name")},
+    {N_("is a keyword of Rust (strict or reserved)")},
+    {N_("is longer than 200 characters")},
+    {N_("holds a line end or another control character")},
+    {N_("holds a character outside printable ASCII")},
+    {N_("opens a comment, which would take the rest of the declaration")},
+    {N_("holds ';', '{' or '}', which would end the declaration")},
+    {N_("has unbalanced parentheses or brackets")},
+    {N_("leaves a string or character literal open")},
+    // TRANSLATORS: {0} is an address in hex, as 0x100000000.
+    {N_("the base address {0} is past 0xFFFFFFFF, the last address Intel HEX reaches")},
+    // TRANSLATORS: {0} is a number of bytes, {1} and {2} addresses in hex.
+    {N_("the {0} bytes from the base address {1} run past 0xFFFFFFFF, the last address Intel HEX reaches: take a "
+        "base address of at most {2}")},
+
     // Palette files.
     // TRANSLATORS: {0} is a line number of a palette file; {1} what is wrong there.
     {N_("line {0}: {1}"), 0b10},
@@ -75,6 +103,8 @@ const Form kForms[] = {
     {N_("',' or '}'")},
     {N_("',', 'db' or the end of the listing")},
     {N_("'db' or the end of the listing")},
+    {N_("',', '.byte' or the end of the listing")},
+    {N_("'.byte' or the end of the listing")},
     {N_("the end of the listing after '};'")},
     {N_("'const' or a label followed by ';'")},
 
@@ -126,6 +156,11 @@ const Form kForms[] = {
     {N_("C array")},
     {N_("db listing")},
     {N_("raw bytes")},
+    {N_("C/C++ header: NAME_WIDTH, NAME_HEIGHT, NAME_SIZE and a static array")},
+    {N_("X BitMap (mono-rows-lsb only)")},
+    {N_("Intel HEX from the base address")},
+    {N_("Python module: NAME_WIDTH, NAME_HEIGHT and bytes")},
+    {N_("Rust module: NAME_WIDTH, NAME_HEIGHT and a static array")},
 
     // CLI11's parse errors. {0} is an option's or an argument's name.
     {N_("{0} is required")},
@@ -176,6 +211,8 @@ std::string OutcomeWords(Outcome outcome) {
         return _("cannot open the file for writing");
     case Outcome::TargetWriteFailed:
         return _("writing the file failed");
+    case Outcome::CannotCarry:
+        return _("the format cannot carry this data");
     }
     return {};
 }

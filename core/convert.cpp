@@ -10,6 +10,12 @@ namespace dotforge {
 
 namespace {
 
+// The writer's options for the module's data: the formats name the module.
+WriteOptions ForModule(WriteOptions write, Module module) {
+    write.module = module;
+    return write;
+}
+
 // `ownIndices`: the picture's indices are the source's own, not made by conversion by colour, so a monochrome
 // picture without index 255 is worth a word. `inverted`: they have been inverted since, which turned index 255
 // into 0 and every other index into 255; the source held no 255 exactly when nothing but 255 is left.
@@ -25,13 +31,8 @@ ConvertReport LayOutAndDeliver(const Picture& picture, bool ownIndices, bool inv
         }
     }
     report.laidOut = LayOut(picture, module, work.data);
-    report.outcome = Deliver(report.laidOut, format, target, write);
+    report.outcome = Deliver(report.laidOut, format, target, ForModule(write, module));
     return report;
-}
-
-WriteOptions ForModule(WriteOptions write, Module module) {
-    write.module = module;
-    return write;
 }
 
 } // namespace
@@ -44,7 +45,15 @@ Outcome WriteWhole(Target& target, const std::function<void(OutputStream&)>& wri
     return target.Finish() ? Outcome::Converted : Outcome::TargetWriteFailed;
 }
 
+std::string CarryProblem(const ModuleView& data, Format format, const WriteOptions& options) {
+    const FormatRow& row = RowOf(format);
+    return row.cannotCarry ? row.cannotCarry(data, options) : std::string();
+}
+
 Outcome Deliver(const ModuleView& data, Format format, Target& target, const WriteOptions& options) {
+    if (!CarryProblem(data, format, options).empty()) {
+        return Outcome::CannotCarry;
+    }
     return WriteWhole(target, [&](OutputStream& stream) { RowOf(format).write(data, stream, options); });
 }
 
@@ -68,6 +77,7 @@ ConvertReport ConvertWithReport(const std::string& sourcePath, Module module, Fo
         auto data = std::make_shared<const std::vector<std::uint8_t>>(std::move(prepared.data));
         report.laidOut = {prepared.width, prepared.height, *data};
         report.panelData = std::move(data);
+        report.problem = CarryProblem(report.laidOut, format, write);
         report.outcome = Deliver(report.laidOut, format, target, ForModule(write, module));
         return report;
     }

@@ -28,8 +28,11 @@ struct Workspace {
 // or TargetWriteFailed.
 Outcome WriteWhole(Target& target, const std::function<void(OutputStream&)>& write);
 
-// WriteWhole with the data in the format; the options name the identifiers of a listing, and the module whose
-// data it is.
+// Why the format cannot carry the data with the options (its row's check); empty when it can.
+std::string CarryProblem(const ModuleView& data, Format format, const WriteOptions& options);
+
+// WriteWhole with the data in the format, unless the format cannot carry it (CannotCarry, the target untouched); the
+// options name the identifiers of a listing, and the module whose data it is.
 Outcome Deliver(const ModuleView& data, Format format, Target& target, const WriteOptions& options = {});
 
 // The whole command on the picture at `sourcePath`. The target is opened only after the picture has been read
@@ -53,6 +56,8 @@ struct ConvertReport {
     // empty when nothing was laid out.
     ModuleView laidOut;
     std::shared_ptr<const std::vector<std::uint8_t>> panelData;
+    // CannotCarry: why, in English words for the user (the format's own check).
+    std::string problem;
     // Refused as too large: the size that was refused, where it is known.
     std::int32_t refusedWidth = 0;
     std::int32_t refusedHeight = 0;

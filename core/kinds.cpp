@@ -1,8 +1,11 @@
 #include "core/kinds.h"
 
 #include "core/lookup.h"
+#include "core/write/code_formats.h"
+#include "core/write/intel_hex.h"
 #include "core/write/layout.h"
 #include "core/write/listings.h"
+#include "core/write/names.h"
 
 #include <array>
 #include <stdexcept>
@@ -56,6 +59,15 @@ constexpr std::array kFormats{
     FormatRow{Format::C, "c", "C", "C array", WriteCArray, IsListingName, std::nullopt},
     FormatRow{Format::Asm, "asm", "Asm", "db listing", WriteAsmListing, IsListingName, std::nullopt},
     FormatRow{Format::Binary, "bin", "Binary", "raw bytes", WriteBinary, nullptr, std::nullopt},
+    FormatRow{Format::Header, "header", "", "C/C++ header: NAME_WIDTH, NAME_HEIGHT, NAME_SIZE and a static array",
+              WriteHeader, IsHeaderName, std::nullopt},
+    FormatRow{Format::Xbm, "xbm", "", "X BitMap (mono-rows-lsb only)", WriteXbm, IsListingName, Module::MonoRowsLsb},
+    FormatRow{Format::Ihex, "ihex", "", "Intel HEX from the base address", WriteIntelHex, nullptr, std::nullopt,
+              IntelHexProblem},
+    FormatRow{Format::Python, "python", "", "Python module: NAME_WIDTH, NAME_HEIGHT and bytes", WritePython,
+              IsPythonName, std::nullopt},
+    FormatRow{Format::Rust, "rust", "", "Rust module: NAME_WIDTH, NAME_HEIGHT and a static array", WriteRust,
+              IsRustName, std::nullopt},
 };
 
 constexpr std::array kAsmSyntaxes{

@@ -93,6 +93,9 @@ struct FormatRow {
     // The one module whose data the format carries (XBM is a picture of rows, leftmost pixel lowest); empty: every
     // module's.
     std::optional<Module> onlyModule;
+    // Why the format cannot carry this data with these options (Intel HEX past its last address); null where it
+    // carries any. Checked before the target is opened.
+    std::string (*cannotCarry)(const ModuleView& data, const WriteOptions& options) = nullptr;
 
     bool Takes(Module module) const { return !onlyModule || *onlyModule == module; }
 };

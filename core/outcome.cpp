@@ -14,6 +14,8 @@ std::string_view OutcomeText(Outcome outcome) {
         return "檔案開啟失敗!!";
     case Outcome::TargetWriteFailed:
         return "檔案寫入失敗!!";
+    case Outcome::CannotCarry:
+        return "輸出格式無法容納這些資料!!";
     }
     return {};
 }

@@ -12,6 +12,8 @@ enum class Outcome {
     TooLarge,          // refused: wider than 320 or higher than 200
     TargetOpenFailed,  // the target cannot be opened; it is as it was
     TargetWriteFailed, // a write or the close of the target failed
+    CannotCarry,       // the format cannot carry the data with the options given (Intel HEX past its last address);
+                       // the target is as it was
 };
 
 // The fixed Traditional Chinese text of each outcome.

@@ -6,8 +6,10 @@
 #   build        build and run the programs: toolchain, CMake, Ninja, CLI11, libpng, Qt 6 Widgets, the CJK font,
 #                gettext (the CLI's message catalogues)
 #   test         build, and the test suites: GoogleTest, the X server and key presses, valgrind, what checks
-#                the Debian packages (lintian, the desktop's validators), and the zh_TW.UTF-8 locale that the
-#                CLI's tests run it in, bash's completion framework and zsh, which the completions' test runs
+#                the Debian packages (lintian, the desktop's validators), the zh_TW.UTF-8 locale that the
+#                CLI's tests run it in, bash's completion framework and zsh, which the completions' test runs,
+#                and the tools that read the output formats back (gcc, NASM, GNU as and objcopy, Python with
+#                Pillow, ImageMagick, rustc)
 #   package      build, and what builds the Debian packages (make package)
 #   asan         test (the sanitizer preset builds and runs the whole suite with g++'s sanitizers)
 #   fuzz         build, and clang 14 with its libFuzzer and sanitizer runtimes
@@ -44,6 +46,9 @@ test=(
     locales
     # the shell completions, run and read as the shells do
     bash-completion zsh
+    # the output formats read back by their own tools: the C compilers for the header, NASM and GNU as for the Asm
+    # listing's syntaxes, objcopy for Intel HEX, Python with Pillow and ImageMagick for XBM, rustc for Rust
+    gcc g++ nasm binutils python3 python3-pil rustc
 )
 # CPack's Debian packages: dpkg-shlibdeps finds the libraries the programs need, file tells it which are programs
 package=(dpkg-dev file)

@@ -1789,6 +1789,10 @@ TEST_F(Cli, EveryMessageHasItsTraditionalChinese) {
     deep.bitCount = 24;
     WriteFile(Path("deep.bmp"), MakeBmp(deep));
     WriteFile(Path("big.bmp"), MakeBmp(Picture(400, 100)));
+    PngLayout wide;
+    wide.width = 4097;
+    wide.colourType = PNG_COLOR_TYPE_GRAY;
+    WriteFile(Path("wide.png"), MakePng(wide));
     WriteFile(Path("dark.bmp"), MakeBmpFromRows({{1, 2}}));
     WriteFile(Path("pic.bmp"), Mono3x10());
     WriteFile(Path("photo.jpg"), Bytes("\xFF\xD8\xFF\xE0 a JPEG, or so it starts"));
@@ -1808,6 +1812,11 @@ TEST_F(Cli, EveryMessageHasItsTraditionalChinese) {
     const std::vector<std::vector<std::string>> runs = {
         // Refusals, failures and their hints.
         {"-o", Path("o.lcm"), Path("deep.bmp")},
+        // Panel modules: what a format cannot carry, names and attributes a language refuses, the largest picture.
+        {"-m", "rgb565", "-f", "ihex", "--base-address", "0xFFFFFFF0", "-o", Path("o.hex"), Path("big.bmp")},
+        {"-m", "gray4", "-f", "rust", "-n", "fn", Path("big.bmp")},
+        {"-m", "gray4", "-f", "header", "--attribute", "x;", Path("big.bmp")},
+        {"-m", "gray4", "-o", Path("o.lcm"), Path("wide.png")},
         {"-o", Path("o.lcm"), Path("big.bmp")},
         {"--fit", "400x100", "-o", Path("o.lcm"), Path("big.bmp")},
         {"-o", Path("o.lcm"), Path("photo.jpg")},
@@ -2360,6 +2369,14 @@ TEST_F(Cli, PanelOptionsOutOfPlaceAreUsageErrors) {
         {{"-m", "rgb565", "--attribute", "PROGMEM"}, "--attribute is for -f header"},
         {{"-m", "rgb565", "--base-address", "0x100"}, "--base-address is for -f ihex"},
         {{"-m", "rgb565", "-f", "asm", "--asm-syntax", "att"}, "--asm-syntax: att not in {classic,intel,gas}"},
+        {{"-m", "rgb565", "-f", "rust", "-n", "match"}, "-f rust cannot take the name match: it is a keyword of Rust"},
+        {{"-m", "rgb565", "-f", "python", "-n", "None"}, "it is a keyword of Python"},
+        {{"-m", "rgb565", "-f", "header", "-n", "int8_t"}, "it is taken by <stdint.h>"},
+        {{"-m", "rgb565", "-f", "header", "--attribute", "x; int y"}, "it holds ';', '{' or '}'"},
+        {{"-m", "rgb565", "-f", "xbm"},
+         "-f xbm carries the data of the mono-rows-lsb module alone: give -m "
+         "mono-rows-lsb"},
+        {{"-m", "rgb565", "-f", "ihex", "--base-address", "0x100000000"}, "expected an address from 0 to 0xFFFFFFFF"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -2394,6 +2411,23 @@ TEST_F(Cli, PanelModulesTellTheirLimit) {
     EXPECT_NE(mono.err.find("larger than 320 x 200"), std::string::npos) << mono.err;
     const Finished chinese = Run({"-m", "gray4", "-o", Path("out"), Path("wide.png")}, Speaking(kChinese));
     EXPECT_NE(chinese.err.find("圖形大小超過 4096 x 4096!!"), std::string::npos) << chinese.err;
+}
+
+// Intel HEX reaches 0xFFFFFFFF: data that would run past it is told with the highest base address that fits, and
+// no target is written; the same data from that base converts.
+TEST_F(Cli, IntelHexPastItsLastAddressIsRefused) {
+    WriteFile(Path("pic.png"), RgbaPng(4, 2)); // 16 bytes of rgb565
+    const Finished o =
+        Run({"-m", "rgb565", "-f", "ihex", "--base-address", "0xFFFFFFF8", "-o", Path("out.hex"), Path("pic.png")});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, Path("pic.png") + ": the 16 bytes from the base address 0xFFFFFFF8 run past 0xFFFFFFFF, the last "
+                                       "address Intel HEX reaches: take a base address of at most 0xFFFFFFF0\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("out.hex")));
+    EXPECT_EQ(
+        Run({"-m", "rgb565", "-f", "ihex", "--base-address", "4294967280", "-o", Path("out.hex"), Path("pic.png")})
+            .status,
+        0);
+    EXPECT_TRUE(std::filesystem::exists(Path("out.hex")));
 }
 
 } // namespace

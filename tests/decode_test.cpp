@@ -1,12 +1,12 @@
-#include "core/write/bmp_write.h"
-#include "core/io/byte_source.h"
 #include "core/inspect/decode.h"
-#include "core/read/intake.h"
-#include "core/kinds.h"
-#include "core/write/layout.h"
 #include "core/inspect/listing_reader.h"
+#include "core/io/byte_source.h"
 #include "core/io/output_stream.h"
+#include "core/kinds.h"
 #include "core/prepare/colour_image.h"
+#include "core/read/intake.h"
+#include "core/write/bmp_write.h"
+#include "core/write/layout.h"
 #include "core/write/panel_layout.h"
 #include "support/colour_images.h"
 #include "support/reference.h"
@@ -84,13 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
                                {0x0A, 0xFF, 0x7F}},
                       Accepted{"AsmEmpty", "PIC    ; 0 x 0 (size: 0) \r\n", Format::Asm, 0, 0, {}},
                       Accepted{"CAfterAByteOrderMark",
-                               "\xEF\xBB\xBF" "const unsigned char PIC[1]={ /* 1 x 1 */ \r\n\r\n       0x01};  ",
+                               "\xEF\xBB\xBF"
+                               "const unsigned char PIC[1]={ /* 1 x 1 */ \r\n\r\n       0x01};  ",
                                Format::C,
                                1,
                                1,
                                {0x01}},
                       Accepted{"AsmAfterAByteOrderMark",
-                               "\xEF\xBB\xBF" "PIC ; 1 x 1 (size: 1)\r\ndb 01h",
+                               "\xEF\xBB\xBF"
+                               "PIC ; 1 x 1 (size: 1)\r\ndb 01h",
                                Format::Asm,
                                1,
                                1,
@@ -189,7 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"AsmJunkAfterValue", "PIC ; 1 x 1 (size: 1)\ndb 01h;", {2, 7, "',', 'db' or the end of the listing"}},
         Refused{"AsmNoDb", "PIC ; 1 x 1 (size: 1)\n01h", {2, 1, "'db' or the end of the listing"}},
         Refused{"AsmTrailingComma", "PIC ; 2 x 1 (size: 2)\ndb 01h,02h,", {2, 12, "a hex value such as 3Fh"}},
-        Refused{"ColumnsCountFromAfterAByteOrderMark", "\xEF\xBB\xBF" "const char PIC[1]", {1, 7, "'unsigned'"}},
+        Refused{"ColumnsCountFromAfterAByteOrderMark",
+                "\xEF\xBB\xBF"
+                "const char PIC[1]",
+                {1, 7, "'unsigned'"}},
         Refused{"AsmFewerValues",
                 "PIC ; 2 x 1 (size: 2)\r\ndb 01h\r\n",
                 {3, 1, "the size 2 in the header, found 1 values"}}),
@@ -223,11 +228,21 @@ INSTANTIATE_TEST_SUITE_P(Listings, Sniffing,
                                            Sniffed{"CAfterWhitespace", " \r\n\tconst unsigned", Format::C},
                                            Sniffed{"AsmListing", "PIC    ; 1 x 1", Format::Asm},
                                            Sniffed{"AsmLabelledConst", "const ; 1 x 1", Format::Asm},
+                                           Sniffed{"IntelLabelWithAColon", "PIC:    ; 1 x 1", Format::Asm},
+                                           Sniffed{"GasLabelAndComment", "PIC:    /* 1 x 1", Format::Asm},
+                                           Sniffed{"CommentWithoutALabelsColon", "PIC /* 1 x 1", Format::Binary},
+                                           Sniffed{"ConstWithAColon", "const: unsigned", Format::Binary},
                                            Sniffed{"AWordAlone", "constant data", Format::Binary},
                                            Sniffed{"NoIdentifier", std::string("\0\x01\xFF", 3), Format::Binary},
                                            Sniffed{"Empty", "", Format::Binary},
-                                           Sniffed{"CAfterAByteOrderMark", "\xEF\xBB\xBF" "const unsigned", Format::C},
-                                           Sniffed{"AsmAfterAByteOrderMark", "\xEF\xBB\xBF" "PIC ; 1", Format::Asm},
+                                           Sniffed{"CAfterAByteOrderMark",
+                                                   "\xEF\xBB\xBF"
+                                                   "const unsigned",
+                                                   Format::C},
+                                           Sniffed{"AsmAfterAByteOrderMark",
+                                                   "\xEF\xBB\xBF"
+                                                   "PIC ; 1",
+                                                   Format::Asm},
                                            Sniffed{"AByteOrderMarkAlone", "\xEF\xBB\xBF", Format::Binary}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -498,16 +513,25 @@ TEST_P(PanelRoundTrip, DecodedIsTheReducedPictureAndConvertsBackToTheData) {
     }
 }
 
-// The listings name the module in their headers, and the reader gives it back with the data, at any size.
+// The listings name the module in their headers, and the reader gives it back with the data, at any size and in
+// every syntax of the Asm listing.
 TEST_P(PanelRoundTrip, ListingsNameTheModuleAndReadBackToTheData) {
     const Module module = GetParam();
+    struct Listing {
+        Format format;
+        AsmSyntax syntax;
+    };
     for (const PanelSize& size : kPanelSizes) {
         const std::vector<std::uint8_t> data = LayOutPanel(Varied(size.width, size.height), module, {});
-        for (const Format format : {Format::C, Format::Asm}) {
-            SCOPED_TRACE(std::string(size.name) + " " + std::string(RowOf(format).cliName));
+        for (const Listing listing : {Listing{Format::C, AsmSyntax::Classic}, Listing{Format::Asm, AsmSyntax::Classic},
+                                      Listing{Format::Asm, AsmSyntax::Intel}, Listing{Format::Asm, AsmSyntax::Gas}}) {
+            const Format format = listing.format;
+            SCOPED_TRACE(std::string(size.name) + " " + std::string(RowOf(format).cliName) + " " +
+                         std::string(RowOf(listing.syntax).cliName));
             MemoryTarget out;
             WriteOptions options;
             options.module = module;
+            options.asmSyntax = listing.syntax;
             RowOf(format).write({size.width, size.height, data}, out, options);
             const ListingRead read = ReadModuleData(out.Text());
             ASSERT_TRUE(read.Ok()) << read.error.line << ":" << read.error.column << " " << read.error.expected;

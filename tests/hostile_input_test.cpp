@@ -73,6 +73,33 @@ TEST_P(ListingInvariants, HoldForTheRoundTripOfTheBytesAsData) {
 INSTANTIATE_TEST_SUITE_P(Named, ListingInvariants, ::testing::ValuesIn(NamedListings()),
                          [](const auto& info) { return info.param.name; });
 
+// The formats' target takes any bytes; the listings are its seeds. Each with every format chosen in turn, and with
+// a base address near the last one, which some of them run past.
+TEST_P(ListingInvariants, HoldForEveryFormatsWriter) {
+    std::vector<std::uint8_t> bytes = GetParam().bytes;
+    bytes.resize(std::max<std::size_t>(bytes.size(), 9));
+    for (std::size_t format = 0; format < Formats().size(); ++format) {
+        for (const std::uint8_t high : {0x00, 0xFF}) {
+            bytes[0] = static_cast<std::uint8_t>(format);
+            bytes[3] = bytes[4] = bytes[5] = bytes[6] = high;
+            EXPECT_EQ(CheckFormats(bytes), "") << RowOf(Formats()[format].format).cliName;
+        }
+    }
+}
+
+// Texts as names and attributes, taken and refused, through the same check.
+TEST(FormatInvariants, HoldForNamesAndAttributes) {
+    for (const std::string_view text : {"pic", "LOGO_2", "class", "None", "fn", "int8", "_", "__name__", "PROGMEM",
+                                        "__attribute__((aligned(4)))", "x; y", "a\nb", "(\"))\")", "/* x */"}) {
+        std::vector<std::uint8_t> bytes(9, 0);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        for (std::size_t format = 0; format < Formats().size(); ++format) {
+            bytes[0] = static_cast<std::uint8_t>(format);
+            EXPECT_EQ(CheckFormats(bytes), "") << text;
+        }
+    }
+}
+
 // ---- Every input a fuzzer once stopped on, kept in regressions/TARGET/ and replayed through that target's checks.
 
 std::vector<std::filesystem::path> RegressionFiles() {
@@ -99,6 +126,8 @@ TEST_P(Regressions, HoldEveryInvariant) {
     } else if (target == "listing") {
         EXPECT_EQ(CheckListingText(bytes), "");
         EXPECT_EQ(CheckListingRoundTrip(bytes), "");
+    } else if (target == "formats") {
+        EXPECT_EQ(CheckFormats(bytes), "");
     } else if (target == "split_path") {
         EXPECT_EQ(CheckSplitPath(std::string(bytes.begin(), bytes.end())), "");
     } else {
@@ -142,6 +171,12 @@ TEST_F(OutputCheck, PassesTheRightOutputs) {
                                   Bytes("PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh")),
               "");
     EXPECT_EQ(checks::CheckOutput(Format::Binary, kThreeValuesData, kThreeValues), "");
+    EXPECT_EQ(checks::CheckOutput(Format::Ihex, kThreeValuesData, Bytes(":0300000012ABFF41\r\n:00000001FF\r\n")), "");
+    EXPECT_EQ(checks::CheckOutput(Format::Python, kThreeValuesData,
+                                  Bytes("# 3 x 1 mono, 3 bytes\n# MicroPython: framebuf.FrameBuffer(bytearray(PIC), "
+                                        "PIC_WIDTH, PIC_HEIGHT, framebuf.MONO_VLSB)\nPIC_WIDTH = 3\nPIC_HEIGHT = "
+                                        "1\nPIC = (\n    b\"\\x12\\xAB\\xFF\"\n)\n")),
+              "");
 }
 
 TEST_P(OutputCheck, FindsTheFault) {
@@ -170,7 +205,17 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenOutput{"OtherListing", Format::C, "PIC    ; 3 x 1 (size: 3) \r\n\r\n       db 12h,ABh,FFh"},
         BrokenOutput{"BinaryByteAfterTheData", Format::Binary, std::string("\x12\xAB\xFF\xA5")},
         BrokenOutput{"BinaryShort", Format::Binary, std::string("\x12\xAB")},
-        BrokenOutput{"BinaryNothing", Format::Binary, ""}),
+        BrokenOutput{"BinaryNothing", Format::Binary, ""},
+        BrokenOutput{"HeaderInCrLf", Format::Header,
+                     "/* 3 x 1 mono, 3 bytes */\r\n#ifndef DOTFORGE_PIC_H\n#define DOTFORGE_PIC_H\n\n#include "
+                     "<stdint.h>\n\n#define PIC_WIDTH 3\n#define PIC_HEIGHT 1\n#define PIC_SIZE 3\n\nstatic const "
+                     "uint8_t PIC[3] = {\n    0x12, 0xAB, 0xFF,\n};\n\n#endif /* DOTFORGE_PIC_H */\n"},
+        BrokenOutput{"IntelHexInLf", Format::Ihex, ":0300000012ABFF41\n:00000001FF\n"},
+        BrokenOutput{"IntelHexWrongChecksum", Format::Ihex, ":0300000012ABFF42\r\n:00000001FF\r\n"},
+        BrokenOutput{"PythonWithoutItsLastLineEnd", Format::Python,
+                     "# 3 x 1 mono, 3 bytes\n# MicroPython: framebuf.FrameBuffer(bytearray(PIC), PIC_WIDTH, "
+                     "PIC_HEIGHT, framebuf.MONO_VLSB)\nPIC_WIDTH = 3\nPIC_HEIGHT = 1\nPIC = (\n    "
+                     "b\"\\x12\\xAB\\xFF\"\n)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListingCheck, PassesAListingAsItWasWritten) {

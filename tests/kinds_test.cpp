@@ -25,7 +25,8 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr Module kAllModules[] = {Module::Colour, Module::Mono,     Module::MonoRows, Module::MonoRowsLsb,
                                   Module::Gray2,  Module::Gray4,    Module::Gray8,    Module::Rgb332,
                                   Module::Rgb565, Module::Rgb565Be, Module::Rgb888};
-constexpr Format kAllFormats[] = {Format::C, Format::Asm, Format::Binary};
+constexpr Format kAllFormats[] = {Format::C,   Format::Asm,  Format::Binary, Format::Header,
+                                  Format::Xbm, Format::Ihex, Format::Python, Format::Rust};
 constexpr Dither kAllDithers[] = {Dither::None, Dither::FloydSteinberg, Dither::Atkinson, Dither::Bayer4,
                                   Dither::Bayer8};
 

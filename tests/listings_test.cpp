@@ -1,7 +1,7 @@
+#include "core/io/output_stream.h"
 #include "core/kinds.h"
 #include "core/write/listing_lines.h"
 #include "core/write/listings.h"
-#include "core/io/output_stream.h"
 #include "support/reference.h"
 
 #include <gtest/gtest.h>
@@ -174,15 +174,59 @@ TEST(Listings, SizesLineEndsAndCharacters) {
 
 // ---- The writers against the reference.
 
+// The options each format is written with in the comparisons: the main form's defaults, and for every format
+// that takes them a name in lower case, data of a panel module (named in the headers, words in the C/C++ header),
+// each Asm syntax, a header's attribute and Intel HEX from a base address whose data crosses 64 KiB boundaries.
+struct Variant {
+    const FormatRow* format;
+    WriteOptions options;
+};
+std::vector<Variant> Variants() {
+    std::vector<Variant> variants;
+    for (const FormatRow& format : Formats()) {
+        for (const Module module : {Module::Mono, Module::Colour, Module::Rgb565, Module::MonoRowsLsb}) {
+            if (!format.Takes(module)) {
+                continue;
+            }
+            WriteOptions options(module == Module::Mono ? kDefaultName : "pic");
+            options.module = module;
+            for (const AsmSyntaxRow& syntax : AsmSyntaxes()) {
+                options.asmSyntax = syntax.syntax;
+                options.attribute = format.format == Format::Header && module == Module::Rgb565 ? "PROGMEM" : "";
+                options.baseAddress = format.format == Format::Ihex && module != Module::Mono ? 0x0801FFF8 : 0;
+                variants.push_back({&format, options});
+                if (format.format != Format::Asm) {
+                    break;
+                }
+            }
+        }
+    }
+    return variants;
+}
+
 // Every format, byte for byte, for lengths around a line and around the writers' batches of lines and blocks.
 TEST(Listings, EveryFormatMatchesTheReference) {
     for (const std::size_t n : {0, 1, 15, 16, 17, 48, 250, 16368, 16383, 16384, 16385, 16400, 32768, 63999, 64000}) {
         const Data data(320, 200, n, Mixed);
-        for (const FormatRow& format : WindowFormats()) {
-            ASSERT_TRUE(
-                SameText(Written(format.format, data.View()), Text(ReferenceOutput(format.format, data.View()))))
-                << format.cliName << ", N = " << n;
+        for (const auto& [format, options] : Variants()) {
+            MemoryTarget out;
+            format->write(data.View(), out, options);
+            ASSERT_TRUE(SameText(out.Text(), Text(ReferenceOutput(format->format, data.View(), options))))
+                << format->cliName << " (" << RowOf(options.module).cliName << ", " << RowOf(options.asmSyntax).cliName
+                << "), N = " << n;
         }
+    }
+}
+
+// Panel data runs to megabytes, past the writers' block of 360 KiB: the formats for programs and the listings alike.
+TEST(Listings, DataPastOneBlockMatchesTheReference) {
+    const Data data(600, 500, 300007, Mixed); // some 1.2 to 2 MB of text
+    for (const auto& [format, options] : Variants()) {
+        MemoryTarget out;
+        format->write(data.View(), out, options);
+        ASSERT_TRUE(SameText(out.Text(), Text(ReferenceOutput(format->format, data.View(), options))))
+            << format->cliName << " (" << RowOf(options.module).cliName << ", " << RowOf(options.asmSyntax).cliName
+            << ")";
     }
 }
 
@@ -236,7 +280,7 @@ private:
 };
 
 TEST(Listings, TwoWritersAtOnceEachWriteTheirOwnData) {
-    for (const FormatRow& format : WindowFormats()) {
+    for (const FormatRow& format : Formats()) {
         if (format.format == Format::Binary) {
             continue; // writes the data as it is, with no storage of its own
         }

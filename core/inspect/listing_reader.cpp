@@ -48,13 +48,19 @@ Format FirstToken(std::string_view text) {
         ++at;
     }
     const std::string_view word = text.substr(start, at - start);
+    // A label may end in a colon, as NASM and GNU as take it; GNU as's header is a comment of its own kind.
+    const bool colon = at < text.size() && text[at] == ':';
+    at += colon ? 1 : 0;
     while (at < text.size() && IsSpace(text[at])) {
         ++at;
     }
     if (at < text.size() && text[at] == ';') {
         return Format::Asm;
     }
-    return word == "const" ? Format::C : Format::Binary;
+    if (colon && text.substr(at, 2) == "/*") {
+        return Format::Asm;
+    }
+    return word == "const" && !colon ? Format::C : Format::Binary;
 }
 
 // One pass over the text. Each step skips the whitespace before its token; a failed step records the first
@@ -212,8 +218,7 @@ public:
     // in C, "3Fh," in Asm) and any whitespace after it, while `room` lasts. It stops before anything else (the
     // last value of a line or of the listing, an edited value), which the careful steps above then take, so it
     // accepts exactly what they would and leaves every error to them. Returns how many values it took.
-    template <class Add>
-    std::size_t TakePlainValues(bool cStyle, std::size_t room, Add add) {
+    template <class Add> std::size_t TakePlainValues(bool cStyle, std::size_t room, Add add) {
         if (Failed()) {
             return 0;
         }
@@ -367,29 +372,41 @@ bool ReadCArray(Reader& r, std::size_t textLength, ModuleListing& out) {
 }
 
 // LABEL ; W x H [MODULE] (size: N) followed by lines of db HHh,HHh,... (or 0HHh where a value starts with a
-// letter, as Intel's assemblers write it)
+// letter, as Intel's assemblers write it); the label may end in a colon. GNU as's listing: LABEL: /* W x H [MODULE]
+// (size: N) */ followed by lines of .byte 0xHH,0xHH,...
 bool ReadAsmListing(Reader& r, std::size_t textLength, ModuleListing& out) {
     HeaderPlaces places;
-    if (!(r.Identifier({}, "a label") && r.Take(";") &&
+    if (!r.Identifier({}, "a label")) {
+        return false;
+    }
+    const bool colon = r.Peek() == ':' && r.Take(":");
+    const bool gas = colon && r.Peek() == '/';
+    if (!((gas ? r.Take("/*") : r.Take(";")) &&
           (places.width = r.Here(), r.Decimal(kMaxPanelSide, kWidth, out.width)) && r.Take("x") &&
           (places.height = r.Here(), r.Decimal(kMaxPanelSide, kHeight, out.height)) && r.OptionalModule(out.module) &&
           r.Take("(") && r.Identifier("size", "'size'") && r.Take(":") &&
           (places.size = r.Here(), r.Decimal(kMaxPanelListingValues, kSize, out.declaredSize)) && r.Take(")") &&
-          WithinModule(r, out, places, false))) {
+          (!gas || r.Take("*/")) && WithinModule(r, out, places, false))) {
         return false;
     }
     Values values(out.declaredSize, textLength);
     bool afterValue = false;
     while (!r.AtEnd()) {
-        if (!r.Identifier("db",
-                          afterValue ? "',', 'db' or the end of the listing" : "'db' or the end of the listing")) {
-            return false;
+        const bool line = gas ? r.Peek() == '.' && r.Take(".") &&
+                                    r.Identifier("byte", afterValue ? "',', '.byte' or the end of the listing"
+                                                                    : "'.byte' or the end of the listing")
+                              : r.Identifier("db", afterValue ? "',', 'db' or the end of the listing"
+                                                              : "'db' or the end of the listing");
+        if (!line) {
+            return gas && !r.Failed() ? r.Fail(r.Here(), afterValue ? "',', '.byte' or the end of the listing"
+                                                                    : "'.byte' or the end of the listing")
+                                      : false;
         }
         do {
-            values.TakePlain(r, false);
+            values.TakePlain(r, gas);
             const std::size_t at = r.Here();
             std::uint8_t value = 0;
-            if (!r.HexValue(false, value) || !values.Add(r, at, value)) {
+            if (!r.HexValue(gas, value) || !values.Add(r, at, value)) {
                 return false;
             }
         } while (r.Peek() == ',' && r.Take(","));

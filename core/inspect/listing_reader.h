@@ -1,7 +1,7 @@
-// Reading module data back from the two text listings that Dotforge writes. The reader takes what the writers
-// make and what an editor or another tool may have made of it: LF line ends, another array name or label,
-// lower-case hex digits, other whitespace between the tokens, a comma after the last C value. Anything else is
-// an error that points at the first character it cannot take. A panel module's listing names the module after
+// Reading module data back from the two text listings that Dotforge writes, the Asm listing in each of its
+// syntaxes. The reader takes what the writers make and what an editor or another tool may have made of it: LF
+// line ends, another array name or label, lower-case hex digits, other whitespace between the tokens, a comma
+// after the last C value. Anything else is an error that points at the first character it cannot take. A panel module's listing names the module after
 // the size in its header (/* 128 x 64 rgb565 */); a header without a name is the data of one of the main form's
 // two modules, told apart by its size.
 #pragma once

@@ -1,6 +1,7 @@
 #include "core/write/listings.h"
 
 #include "core/write/listing_lines.h"
+#include "core/write/text_chunk.h"
 
 #include <algorithm>
 #include <array>
@@ -138,71 +139,8 @@ __attribute__((target("ssse3"))) char* Ssse3Lines(const std::uint8_t* values, st
 }
 #endif
 
-// Room for the longest listing, the C array of 64000 values (356054 bytes), and the formatters' slack, so that
-// every listing leaves in a single write: each write to a file costs the system as much as formatting thousands
-// of values. Pages of the block that a smaller listing never reaches stay untouched.
-constexpr std::size_t kChunkSize = 360 * 1024;
 constexpr std::size_t kLinesPerBatch = 1024;
 constexpr std::size_t kSlack = 16;
-
-// Formats into a block and hands the stream whole blocks. Each thread has a block of its own, made the first
-// time it writes a listing and kept until it ends, so writers on several threads never meet and nothing is
-// allocated per picture. A writer that runs while the thread's block is in use (a stream whose Write writes a
-// listing of its own) gets a fresh block for itself.
-class Chunk {
-public:
-    explicit Chunk(OutputStream& stream) : stream_(stream) {
-        thread_local std::unique_ptr<char[]> block;
-        thread_local bool busy = false;
-        if (busy) {
-            own_.reset(new char[kChunkSize]);
-            buffer_ = own_.get();
-            return;
-        }
-        if (!block) {
-            block.reset(new char[kChunkSize]);
-        }
-        buffer_ = block.get();
-        busy_ = &busy;
-        busy = true;
-    }
-    Chunk(const Chunk&) = delete;
-    Chunk& operator=(const Chunk&) = delete;
-    ~Chunk() {
-        if (busy_ != nullptr) {
-            *busy_ = false;
-        }
-    }
-    char* Reserve(std::size_t length) {
-        if (used_ + length > kChunkSize) {
-            Flush();
-        }
-        return buffer_ + used_;
-    }
-    void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
-    void Append(const char* text, std::size_t length) {
-        std::memcpy(Reserve(length), text, length);
-        used_ += length;
-    }
-    void DropLast() { --used_; }
-    void Flush() {
-        stream_.Write({reinterpret_cast<const std::uint8_t*>(buffer_), used_});
-        used_ = 0;
-    }
-
-private:
-    OutputStream& stream_;
-    std::size_t used_ = 0;
-    char* buffer_ = nullptr;
-    bool* busy_ = nullptr;        // the thread's flag while its block is ours
-    std::unique_ptr<char[]> own_; // a nested writer's block
-};
-
-template <typename... Args> void AppendFormatted(Chunk& chunk, const char* format, Args... args) {
-    char line[256];
-    const int length = std::snprintf(line, sizeof line, format, args...);
-    chunk.Append(line, static_cast<std::size_t>(length));
-}
 
 // The data lines of either listing: the full ones in batches through the formatter, a shorter last one value
 // by value from the table. The very last value never has a comma.
@@ -253,33 +191,6 @@ std::span<const LinesFormatters> UsableLinesFormatters() {
     return {&portable, 1};
 }
 
-bool IsListingName(std::string_view name) {
-    // The keywords of C up to C23, which no array may be named, and what GNU C (gcc and clang in their default
-    // -std=gnu17 and in gnu2x) takes for one: asm, and linux and unix (i386 on 32-bit x86), which they predefine as
-    // macros. Every other name they refuse is one reserved for the compiler, "__x" or "_X", refused as a whole:
-    // those are where each compiler, target and version adds its own (__attribute__, _Float16, __int128, _Accum),
-    // and the C standard reserves them all for that.
-    static constexpr std::string_view kKeywords[] = {
-        "alignas",       "alignof",  "auto",     "bool",         "break",  "case",    "char",   "const",
-        "constexpr",     "continue", "default",  "do",           "double", "else",    "enum",   "extern",
-        "false",         "float",    "for",      "goto",         "if",     "inline",  "int",    "long",
-        "nullptr",       "register", "restrict", "return",       "short",  "signed",  "sizeof", "static",
-        "static_assert", "struct",   "switch",   "thread_local", "true",   "typedef", "typeof", "typeof_unqual",
-        "union",         "unsigned", "void",     "volatile",     "while",  "asm",     "i386",   "linux",
-        "unix"};
-    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-    const auto letter = [&](char c) { return upper(c) || (c >= 'a' && c <= 'z') || c == '_'; };
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (name.empty() || name.size() > 63 || !letter(name.front()) ||
-        !std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || digit(c); })) {
-        return false;
-    }
-    if (name.size() > 1 && name[0] == '_' && (name[1] == '_' || upper(name[1]))) {
-        return false;
-    }
-    return std::find(std::begin(kKeywords), std::end(kKeywords), name) == std::end(kKeywords);
-}
-
 void WriteBinary(const ModuleView& data, OutputStream& stream, const WriteOptions&) {
     if (!data.bytes.empty()) {
         stream.Write(data.bytes);
@@ -288,7 +199,7 @@ void WriteBinary(const ModuleView& data, OutputStream& stream, const WriteOption
 
 // The names are held to IsListingName by whoever takes them from a user; a longer one would not fit the header's
 // line, so it is cut there rather than overrun it.
-constexpr int kLongestName = 63;
+constexpr std::size_t kLongestName = 63;
 
 // " rgb565" after the size in a header, for a panel module's data; nothing for the main form's modules, whose
 // listings have always been written without it.
@@ -302,20 +213,45 @@ void WriteCArray(const ModuleView& data, OutputStream& stream, const WriteOption
     const std::string note = ModuleNote(options.module);
     Chunk chunk(stream);
     AppendFormatted(chunk, "const unsigned char %.*s[%d]={ /* %d x %d%s */ \r\n",
-                    static_cast<int>(std::min<std::size_t>(name.size(), kLongestName)), name.data(), data.Size(),
-                    data.width, data.height, note.c_str());
+                    static_cast<int>(std::min(name.size(), kLongestName)), name.data(), data.Size(), data.width,
+                    data.height, note.c_str());
     AppendLines<CArrayLines>(chunk, data.bytes, Chosen().cArray);
     chunk.Append("};  ", 4);
     chunk.Flush();
 }
 
+namespace {
+
+// The Asm listing in the syntaxes beyond the classic one, a line end after every line: NASM's (Intel's) with a
+// colon after the label and "0ABh" for a value that starts with a letter, in CR LF lines as the classic listing;
+// and GNU as's, whose comments in /* */ every target reads (its line comment character differs between them),
+// in LF lines.
+struct AsmSyntaxLines {
+    const char* header; // printf format: the name, the width and height, the module's note, the size
+    ValueLines lines;
+};
+constexpr AsmSyntaxLines kIntelLines{"%.*s:    ; %d x %d%s (size: %d)\r\n",
+                                     {kValuesPerLine, "       db ", ",", "", "\r\n", 1, HexSuffixedIntel}};
+constexpr AsmSyntaxLines kGasLines{"%.*s:    /* %d x %d%s (size: %d) */\n",
+                                   {kValuesPerLine, "       .byte ", ",", "", "\n", 1, HexUpper}};
+
+} // namespace
+
 void WriteAsmListing(const ModuleView& data, OutputStream& stream, const WriteOptions& options) {
     const std::string_view name = options.name;
+    const int nameLength = static_cast<int>(std::min<std::size_t>(name.size(), kLongestName));
     const std::string note = ModuleNote(options.module);
     Chunk chunk(stream);
-    AppendFormatted(chunk, "%.*s    ; %d x %d%s (size: %d) \r\n",
-                    static_cast<int>(std::min<std::size_t>(name.size(), kLongestName)), name.data(), data.width,
-                    data.height, note.c_str(), data.Size());
+    if (options.asmSyntax != AsmSyntax::Classic) {
+        const AsmSyntaxLines& syntax = options.asmSyntax == AsmSyntax::Intel ? kIntelLines : kGasLines;
+        AppendFormatted(chunk, syntax.header, nameLength, name.data(), data.width, data.height, note.c_str(),
+                        data.Size());
+        AppendValueLines(chunk, data.bytes, syntax.lines);
+        chunk.Flush();
+        return;
+    }
+    AppendFormatted(chunk, "%.*s    ; %d x %d%s (size: %d) \r\n", nameLength, name.data(), data.width, data.height,
+                    note.c_str(), data.Size());
     AppendLines<AsmLines>(chunk, data.bytes, Chosen().asmListing);
     chunk.Flush();
 }

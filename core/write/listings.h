@@ -1,19 +1,15 @@
-// The three output formats of module data. The two text listings are ASCII, sixteen values a line, CR LF line
-// ends, the last line without a line end.
+// The main form's three output formats of module data. The two text listings are ASCII, sixteen values a line,
+// CR LF line ends, the last line without a line end; the Asm listing's other syntaxes end every line.
 #pragma once
 
 #include "core/io/output_stream.h"
 #include "core/kinds.h"
 #include "core/picture.h"
+#include "core/write/names.h"
 
 #include <string_view>
 
 namespace dotforge {
-
-// Whether `name` may name the array and the label: a C identifier of at most 63 characters, the length every C
-// compiler tells apart, that is no keyword of C or GNU C and not reserved for the compiler (a leading "__", or '_'
-// and a capital letter).
-bool IsListingName(std::string_view name);
 
 // The bytes as they are; there is no name in binary data.
 void WriteBinary(const ModuleView& data, OutputStream& stream, const WriteOptions& options = {});
@@ -22,7 +18,9 @@ void WriteBinary(const ModuleView& data, OutputStream& stream, const WriteOption
 // /* W x H rgb565 */, and so does the Asm listing's header.
 void WriteCArray(const ModuleView& data, OutputStream& stream, const WriteOptions& options = {});
 
-// NAME    ; W x H (size: N) followed by db lines.
+// NAME    ; W x H (size: N) followed by db lines, in the classic syntax. In NASM's, NAME: then db lines with a
+// leading 0 before a value that starts with a letter (0ABh); in GNU as's, NAME: and a /* */ comment, then .byte
+// lines (0xAB).
 void WriteAsmListing(const ModuleView& data, OutputStream& stream, const WriteOptions& options = {});
 
 } // namespace dotforge

@@ -20,8 +20,11 @@
 #include "core/prepare/colour_image.h"
 #include "core/read/intake.h"
 #include "core/read/png.h"
+#include "core/write/code_formats.h"
+#include "core/write/intel_hex.h"
 #include "core/write/layout.h"
 #include "core/write/listings.h"
+#include "core/write/names.h"
 #include "core/write/panel_layout.h"
 #include "support/plain_png.h"
 #include "support/reference.h"
@@ -48,6 +51,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -217,8 +221,8 @@ inline std::string CheckPngIntakeOutcome(std::span<const std::uint8_t> file, con
             return indexed ? "a palette or 8-bit grey PNG refused as not 8-bit" : "";
         }
         if (o.refusal == Outcome::TooLarge) {
-            if (!indexed || (width <= static_cast<std::uint32_t>(kMaxWidth) &&
-                             height <= static_cast<std::uint32_t>(kMaxHeight))) {
+            if (!indexed ||
+                (width <= static_cast<std::uint32_t>(kMaxWidth) && height <= static_cast<std::uint32_t>(kMaxHeight))) {
                 return "refused as too large, yet it is no indexed PNG or it fits";
             }
             return static_cast<std::uint32_t>(o.width) == width && static_cast<std::uint32_t>(o.height) == height
@@ -358,8 +362,8 @@ inline std::string CheckIntakeOutcome(std::span<const std::uint8_t> file, const 
 // Empty when it cannot be made.
 inline std::optional<std::string> AsFile(std::span<const std::uint8_t> file) {
     struct Scratch {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("dotforge-check-" + std::to_string(_getpid()) + ".bin");
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("dotforge-check-" + std::to_string(_getpid()) + ".bin");
         ~Scratch() { std::remove(path.string().c_str()); }
     };
     static const Scratch scratch;
@@ -496,21 +500,24 @@ inline std::string CheckLayout(Module module, const Picture& picture, const Modu
     return AllAre(rest, kUntouched) ? "" : "the layout wrote past the data";
 }
 
-// The output of a format against the reference; a text listing is also held to its character set on its own,
-// which names the fault more plainly than a difference.
-inline std::string CheckOutput(Format format, const ModuleView& data, std::span<const std::uint8_t> output) {
-    if (format != Format::Binary) {
+// The output of a format against the reference; a text is also held to its character set and its line ends on
+// its own, which names the fault more plainly than a difference.
+inline std::string CheckOutput(Format format, const ModuleView& data, std::span<const std::uint8_t> output,
+                               const WriteOptions& options = {}) {
+    const std::string lineEnd = LineEnd(format, options);
+    if (!lineEnd.empty()) {
+        const bool crLf = lineEnd == "\r\n";
         for (std::size_t i = 0; i < output.size(); ++i) {
             const std::uint8_t c = output[i];
-            const bool lineEnd = (c == '\r' && i + 1 < output.size() && output[i + 1] == '\n') ||
-                                 (c == '\n' && i > 0 && output[i - 1] == '\r');
-            if (!lineEnd && (c < 0x20 || c > 0x7E)) {
+            const bool lineEndHere = c == '\n' ? !crLf || (i > 0 && output[i - 1] == '\r')
+                                               : c == '\r' && crLf && i + 1 < output.size() && output[i + 1] == '\n';
+            if (!lineEndHere && (c < 0x20 || c > 0x7E)) {
                 return "byte " + Str(c) + " at " + Str(static_cast<std::int64_t>(i)) +
-                       " is neither printable ASCII nor part of CR LF";
+                       " is neither printable ASCII nor part of a line end (" + (crLf ? "CR LF" : "LF") + ")";
             }
         }
     }
-    const std::string broken = FirstDifference(output, ReferenceOutput(format, data));
+    const std::string broken = FirstDifference(output, ReferenceOutput(format, data, options));
     return broken.empty() ? "" : "the output differs from the reference: " + broken;
 }
 
@@ -531,18 +538,18 @@ private:
 // Delivers the data in the format into memory with the picture and the store past the data unreadable, and
 // checks what came out.
 inline std::string CheckDelivery(Format format, const ModuleView& data, std::span<const std::uint8_t> store,
-                                 std::span<const std::uint8_t> pictureStore) {
+                                 std::span<const std::uint8_t> pictureStore, const WriteOptions& options = {}) {
     MemoryTarget target;
     Outcome outcome;
     {
         const Unreadable past(store.subspan(data.bytes.size()));
         const Unreadable picture(pictureStore);
-        outcome = Deliver(data, format, target);
+        outcome = Deliver(data, format, target, options);
     }
     if (outcome != Outcome::Converted) {
         return "delivery into memory did not convert";
     }
-    return CheckOutput(format, data, target.Bytes());
+    return CheckOutput(format, data, target.Bytes(), options);
 }
 
 // ---- Paths.
@@ -870,9 +877,15 @@ inline std::string CheckConversion(std::span<const std::uint8_t> file) {
         if (pixels != picturePixels) {
             return where + "the layout changed the picture";
         }
-        for (const FormatRow& format : WindowFormats()) {
+        WriteOptions options;
+        options.module = module.module;
+        for (const FormatRow& format : Formats()) {
+            if (!format.Takes(module.module)) {
+                continue;
+            }
             const std::string also = where + std::string(format.cliName) + ": ";
-            if (std::string broken = checks::CheckDelivery(format.format, view, data, pixels); !broken.empty()) {
+            if (std::string broken = checks::CheckDelivery(format.format, view, data, pixels, options);
+                !broken.empty()) {
                 return also + broken;
             }
             SpanSource again(file);
@@ -882,9 +895,55 @@ inline std::string CheckConversion(std::span<const std::uint8_t> file) {
             if (outcome != Outcome::Converted) {
                 return also + "the command did not convert what the intake accepted";
             }
-            if (std::string broken = checks::CheckOutput(format.format, view, target.Bytes()); !broken.empty()) {
+            if (std::string broken = checks::CheckOutput(format.format, view, target.Bytes(), options);
+                !broken.empty()) {
                 return also + "the command's " + broken;
             }
+        }
+    }
+    return {};
+}
+
+// The panel modules on the same source, read by its colours, with a dithering the source's last byte picks: data
+// of the size its layout takes, within the module's limits, with no padding bit set, that decodes to levels which,
+// laid out again, give the same data.
+inline std::string CheckPanelConversion(std::span<const std::uint8_t> file) {
+    ColourRequest request;
+    if (!file.empty()) {
+        const std::span<const DitherRow> dithers = Dithers();
+        request.dither = dithers[file.back() % dithers.size()].dither;
+        request.serpentine = RowOf(*request.dither).diffuses && (file.back() & 0x80) != 0;
+    }
+    for (const ModuleRow& module : Modules()) {
+        if (module.Indexed()) {
+            continue;
+        }
+        SpanSource source(file);
+        PreparedPanel prepared;
+        try {
+            prepared = PreparePanel(source, module.module, request);
+        } catch (const Exception&) {
+            return {};
+        }
+        if (!prepared.Accepted()) {
+            continue;
+        }
+        const std::string where = std::string(module.cliName) + ": ";
+        if (prepared.width < 0 || prepared.width > module.maxWidth || prepared.height < 0 ||
+            prepared.height > module.maxHeight) {
+            return where + "accepted a picture of " + checks::Str(prepared.width) + " x " +
+                   checks::Str(prepared.height);
+        }
+        if (prepared.data.size() != LaidOutSize(module.module, prepared.width, prepared.height)) {
+            return where + "data of another size than the layout takes";
+        }
+        if (std::string broken =
+                checks::CheckPanelDecode(module.module, {prepared.width, prepared.height, prepared.data});
+            !broken.empty()) {
+            return where + broken;
+        }
+        if (DecodePanelData({prepared.width, prepared.height, prepared.data}, module.module)->droppedBits != 0) {
+            return where + "a padding bit set";
         }
     }
     return {};
@@ -949,6 +1008,103 @@ inline std::string CheckListingRoundTrip(std::span<const std::uint8_t> input) {
         }
     }
     return row.Indexed() ? std::string() : checks::CheckPanelDecode(module, data);
+}
+
+// Every format's writer on data made from the input, with options the first bytes choose: byte 0 the format, 1
+// the module, 2 the Asm syntax, 3 to 6 the base address (little-endian), 7 and 8 the width and height the header
+// names; the rest, held in a block of exactly its size, is the data. The output must be the reference's, text in
+// its format's characters and line ends; a base address the data runs past must be refused with a reason, and
+// the writer must throw rather than write. And the input as text, as a name and as an attribute: each format's
+// check agrees with its reason, a name it takes is a plain identifier that writes the reference's text, and an
+// attribute the header takes keeps its declaration on one line with no ';', brace or comment outside a string.
+inline std::string CheckFormats(std::span<const std::uint8_t> input) {
+    const auto at = [&](std::size_t i) -> unsigned { return i < input.size() ? input[i] : 0u; };
+    const FormatRow& format = Formats()[at(0) % Formats().size()];
+    WriteOptions options;
+    options.module = Modules()[at(1) % Modules().size()].module;
+    options.asmSyntax = AsmSyntaxes()[at(2) % AsmSyntaxes().size()].syntax;
+    options.baseAddress = at(3) | at(4) << 8 | at(5) << 16 | at(6) << 24;
+    const std::span<const std::uint8_t> values = input.size() > 9 ? input.subspan(9) : std::span<const std::uint8_t>{};
+    const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[std::max<std::size_t>(values.size(), 1)]);
+    std::copy(values.begin(), values.end(), block.get());
+    const ModuleView data{
+        static_cast<std::int32_t>(at(7)), static_cast<std::int32_t>(at(8)), {block.get(), values.size()}};
+    const std::string where = std::string(format.cliName) + " (" + std::string(RowOf(options.module).cliName) + ", " +
+                              std::string(RowOf(options.asmSyntax).cliName) + "): ";
+    MemoryTarget target;
+    if (format.format == Format::Ihex && !BaseAddressProblem(options.baseAddress, data.bytes.size()).empty()) {
+        try {
+            format.write(data, target, options);
+            return where + "data past the last address was written";
+        } catch (const std::invalid_argument&) {
+        }
+        options.baseAddress = 0;
+    }
+    format.write(data, target, options);
+    if (std::string broken = checks::CheckOutput(format.format, data, target.Bytes(), options); !broken.empty()) {
+        return where + broken;
+    }
+
+    const std::string text(values.begin(), values.end());
+    for (const FormatRow& row : Formats()) {
+        const std::string problem = NameProblem(row.format, text);
+        if (row.takesName != nullptr && row.takesName(text) != problem.empty()) {
+            return std::string(row.cliName) + ": the name check and its reason disagree on \"" + text + "\"";
+        }
+        if (row.takesName == nullptr || !problem.empty()) {
+            continue;
+        }
+        if (text.empty() || text.size() > 63 || (text[0] >= '0' && text[0] <= '9') ||
+            !std::all_of(text.begin(), text.end(), [](char c) {
+                return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            })) {
+            return std::string(row.cliName) + ": took a name that is no identifier";
+        }
+        WriteOptions named = options;
+        named.name = text;
+        MemoryTarget out;
+        row.write(data, out, named);
+        if (std::string broken = checks::CheckOutput(row.format, data, out.Bytes(), named); !broken.empty()) {
+            return std::string(row.cliName) + " named \"" + text + "\": " + broken;
+        }
+    }
+    if (IsAttributeText(text)) {
+        std::size_t depth = 0;
+        char quote = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+                return "an attribute with a byte outside printable ASCII was taken";
+            }
+            if (quote != 0) {
+                i += c == '\\' ? 1 : 0;
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == ';' || c == '{' || c == '}' ||
+                       (c == '/' && i + 1 < text.size() && (text[i + 1] == '*' || text[i + 1] == '/'))) {
+                return "an attribute that ends the declaration or opens a comment was taken";
+            } else if (c == '(' || c == '[') {
+                ++depth;
+            } else if (c == ')' || c == ']') {
+                if (depth == 0) {
+                    return "an attribute that closes a bracket it did not open was taken";
+                }
+                --depth;
+            }
+        }
+        if (depth != 0 || quote != 0) {
+            return "an attribute with an open bracket or string was taken";
+        }
+        WriteOptions attributed = options;
+        attributed.attribute = text;
+        MemoryTarget out;
+        WriteHeader(data, out, attributed);
+        if (std::string broken = checks::CheckOutput(Format::Header, data, out.Bytes(), attributed); !broken.empty()) {
+            return "header with the attribute \"" + text + "\": " + broken;
+        }
+    }
+    return {};
 }
 
 } // namespace dotforge::testing
