@@ -53,9 +53,11 @@ package: setup-package configure
 # dotforge-setup-VERSION.exe and the portable zip; the tests run under wine64 (prefixes in build-windows/wine and
 # build-windows/wine-desktop, the window's and the installer's on a virtual display), and the Windows programs'
 # output compared byte for byte with the Linux one's.
-windows: cli
+windows: configure
+	cmake --build --preset default --target dotforge-cli dotforge window_frames
 	@./scripts/setup.sh windows
-	cmake --preset windows -DDOTFORGE_LINUX_CLI=$(CURDIR)/build/dotforge-cli
+	cmake --preset windows -DDOTFORGE_LINUX_CLI=$(CURDIR)/build/dotforge-cli \
+	    -DDOTFORGE_LINUX_WINDOW=$(CURDIR)/build/dotforge -DDOTFORGE_LINUX_FRAMES=$(CURDIR)/build/tests/cross/window_frames
 	cmake --build --preset windows
 	ctest --preset windows
 

@@ -37,6 +37,18 @@ if(TARGET dotforge)
         set_tests_properties(cross.window_keys PROPERTIES LABELS cross TIMEOUT 300 FIXTURES_REQUIRED wine_desktop
             RESOURCE_LOCK wine_desktop)
     endif()
+    set(DOTFORGE_LINUX_WINDOW "" CACHE FILEPATH "The Linux dotforge, whose window the Windows one's is compared with")
+    set(DOTFORGE_LINUX_FRAMES "" CACHE FILEPATH "window_frames built for Linux (tests/cross/frames.cpp)")
+    if(DOTFORGE_LINUX_WINDOW AND DOTFORGE_LINUX_FRAMES)
+        add_test(NAME cross.screens
+            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/cross/screens.sh $<TARGET_FILE:dotforge> ${DOTFORGE_LINUX_WINDOW}
+                    ${DOTFORGE_LINUX_FRAMES} ${dotforge_desktop_prefix} ${CMAKE_CURRENT_BINARY_DIR}/screens)
+        set_tests_properties(cross.screens PROPERTIES LABELS cross TIMEOUT 300 FIXTURES_REQUIRED wine_desktop
+            RESOURCE_LOCK wine_desktop)
+    else()
+        message(NOTICE "Dotforge: the comparison with the Linux window is left out; give -DDOTFORGE_LINUX_WINDOW=PATH "
+                       "and -DDOTFORGE_LINUX_FRAMES=PATH (make windows does).")
+    endif()
     if(DOTFORGE_LINUX_CLI AND DOTFORGE_MAKENSIS)
         add_test(NAME cross.installer
             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/cross/installer.sh ${DOTFORGE_SETUP} ${DOTFORGE_PORTABLE}

@@ -46,12 +46,13 @@ stop_display() {
     fi
 }
 
-# A virtual screen of its own, at a density: DPI (96 by default) dots per inch.
+# A virtual screen of its own, at a density: DPI (96 by default) dots per inch, as large as 1280 x 800 at 96.
 start_display() {
     local dpi=${1:-96} fifo=$WORK/displayfd
     rm -f "$fifo"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi "$dpi" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    # -noreset keeps the resources a test sets (the desktop's font density) when its last client leaves.
+    Xvfb -displayfd 3 -noreset -screen 0 "$((1280 * dpi / 96))x$((800 * dpi / 96))x24" -dpi "$dpi" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
     local number
     read -r -t "$STEP_LIMIT" number <"$fifo" || fail "the virtual display did not start"
