@@ -4,6 +4,7 @@
 #include "Graphics.h"
 
 #include "core/errors.h"
+#include "platform/common/Failures.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -393,15 +394,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException() noexcept {
-    try {
-        throw;
-    } catch (const dotforge::Exception& failure) {
-        ShowException(failure);
-    } catch (const std::exception& failure) {
-        ShowException(dotforge::Exception(failure.what()));
-    } catch (...) {
-        ShowException(dotforge::Exception(""));
-    }
+    ShowCaught([this](const dotforge::Exception& failure) { ShowException(failure); });
 }
 
 void TApplication::ShowException(const dotforge::Exception& failure) {

@@ -42,15 +42,9 @@ void TPanel::SetBevels(TPanelBevel outer, TPanelBevel inner) {
     InvalidateRect(handle_, nullptr, TRUE);
 }
 
-bool TPanel::Message(unsigned message, unsigned long long wParam, long long lParam, long long& result) {
-    if (message != WM_PAINT) {
-        return TControl::Message(message, wParam, lParam, result);
-    }
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle_, &paint);
-    RECT edge;
-    GetClientRect(handle_, &edge);
-    FillRect(dc, &edge, FaceBrush());
+void TPanel::Paint(void* dcHandle, const TRect& shown) {
+    HDC dc = static_cast<HDC>(dcHandle);
+    RECT edge{shown.left, shown.top, shown.Right(), shown.Bottom()};
     for (const TPanelBevel bevel : {outer_, inner_}) {
         if (bevel == TPanelBevel::bvNone) {
             continue;
@@ -59,9 +53,6 @@ bool TPanel::Message(unsigned message, unsigned long long wParam, long long lPar
         DrawEdge(dc, &edge, bevel == TPanelBevel::bvLowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
         InflateRect(&edge, -1, -1);
     }
-    EndPaint(handle_, &paint);
-    result = 0;
-    return true;
 }
 
 // ---- TImage -----------------------------------------------------------------------------------------------
@@ -73,19 +64,10 @@ void TImage::SetPicture(const dotforge::RgbImage& picture, int /*ratio: the pict
     InvalidateRect(handle_, nullptr, FALSE);
 }
 
-bool TImage::Message(unsigned message, unsigned long long wParam, long long lParam, long long& result) {
-    if (message != WM_PAINT) {
-        return TControl::Message(message, wParam, lParam, result);
-    }
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle_, &paint);
-    RECT area;
-    GetClientRect(handle_, &area);
-    FillRect(dc, &area, FaceBrush());
+void TImage::Paint(void* dcHandle, const TRect& shown) {
+    HDC dc = static_cast<HDC>(dcHandle);
+    RECT area{shown.left, shown.top, shown.Right(), shown.Bottom()};
     DrawRgb(dc, picture_, {0, 0, static_cast<int>(area.right), static_cast<int>(area.bottom)});
-    EndPaint(handle_, &paint);
-    result = 0;
-    return true;
 }
 
 // ---- TPictureBox ------------------------------------------------------------------------------------------
@@ -119,13 +101,12 @@ bool TPictureBox::Message(unsigned message, unsigned long long wParam, long long
         result = 1;
         return true;
     }
-    if (message != WM_PAINT) {
-        return TControl::Message(message, wParam, lParam, result);
-    }
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle_, &paint);
-    RECT area;
-    GetClientRect(handle_, &area);
+    return TControl::Message(message, wParam, lParam, result);
+}
+
+void TPictureBox::Paint(void* dcHandle, const TRect& shown) {
+    HDC dc = static_cast<HDC>(dcHandle);
+    RECT area{shown.left, shown.top, shown.Right(), shown.Bottom()};
     FillRect(dc, &area, GetSysColorBrush(COLOR_BTNSHADOW));
     if (picture_.width > 0) {
         const int width = static_cast<int>(area.right);
@@ -155,9 +136,6 @@ bool TPictureBox::Message(unsigned message, unsigned long long wParam, long long
         text.top += std::max<LONG>(0, (text.bottom - text.top - (measured.bottom - measured.top)) / 2);
         DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text, DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
     }
-    EndPaint(handle_, &paint);
-    result = 0;
-    return true;
 }
 
 } // namespace platform

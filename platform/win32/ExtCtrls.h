@@ -19,7 +19,7 @@ public:
     TPanelBevel BevelOuter() const { return outer_; }
     TPanelBevel BevelInner() const { return inner_; }
 
-    bool Message(unsigned message, unsigned long long wParam, long long lParam, long long& result) override;
+    void Paint(void* dc, const TRect& area) override;
 
 private:
     TPanelBevel outer_ = TPanelBevel::bvRaised;
@@ -35,7 +35,7 @@ public:
     void SetPicture(const dotforge::RgbImage& picture, int ratio);
     const dotforge::RgbImage& Picture() const { return picture_; }
 
-    bool Message(unsigned message, unsigned long long wParam, long long lParam, long long& result) override;
+    void Paint(void* dc, const TRect& area) override;
 
 private:
     dotforge::RgbImage picture_;
@@ -59,6 +59,7 @@ public:
     const std::string& ShownMessage() const { return message_; }
 
     bool Message(unsigned message, unsigned long long wParam, long long lParam, long long& result) override;
+    void Paint(void* dc, const TRect& area) override;
 
 protected:
     virtual void Resized() {}

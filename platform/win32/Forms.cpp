@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/io/wide_path.h"
+#include "platform/common/Failures.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -282,6 +283,17 @@ bool TControl::Message(unsigned message, unsigned long long wParam, long long lP
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         SetTextColor(dc, from && from->HasColor() ? ColorRef(from->Color()) : GetSysColor(COLOR_BTNTEXT));
         result = reinterpret_cast<long long>(FaceBrush());
+        return true;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(handle_, &paint);
+        RECT area;
+        GetClientRect(handle_, &area);
+        FillRect(dc, &area, FaceBrush());
+        Paint(dc, {0, 0, static_cast<int>(area.right), static_cast<int>(area.bottom)});
+        EndPaint(handle_, &paint);
+        result = 0;
         return true;
     }
     case WM_ERASEBKGND: {
@@ -785,15 +797,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException() noexcept {
-    try {
-        throw;
-    } catch (const dotforge::Exception& failure) {
-        ShowException(failure);
-    } catch (const std::exception& failure) {
-        ShowException(dotforge::Exception(failure.what()));
-    } catch (...) {
-        ShowException(dotforge::Exception(""));
-    }
+    ShowCaught([this](const dotforge::Exception& failure) { ShowException(failure); });
 }
 
 void TApplication::ShowException(const dotforge::Exception& failure) {

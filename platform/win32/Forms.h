@@ -95,6 +95,9 @@ public:
     // messages (when of the layer's own window classes), the colour of a standard control, owner drawing.
     virtual void Notified(unsigned /*code*/) {}
     virtual bool Message(unsigned message, unsigned long long wParam, long long lParam, long long& result);
+    // Draws the control's face onto a device context (HDC) already filled with the face colour; `area` is its
+    // client area in the screen's pixels. Only the layer's own windows are painted so.
+    virtual void Paint(void* /*dc*/, const TRect& /*area*/) {}
     virtual void DrawItem(const void* /*drawItem*/) {}
     // Brought to a new density: places and fonts again.
     virtual void Rescaled();

@@ -135,14 +135,12 @@ bool TStaticText::Message(unsigned message, unsigned long long wParam, long long
         result = HTTRANSPARENT;
         return true;
     }
-    if (message != WM_PAINT) {
-        return TControl::Message(message, wParam, lParam, result);
-    }
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle_, &paint);
-    RECT area;
-    GetClientRect(handle_, &area);
-    FillRect(dc, &area, FaceBrush());
+    return TControl::Message(message, wParam, lParam, result);
+}
+
+void TStaticText::Paint(void* dcHandle, const TRect& shown) {
+    HDC dc = static_cast<HDC>(dcHandle);
+    RECT area{shown.left, shown.top, shown.Right(), shown.Bottom()};
     const int dpi = Dpi();
     if (bevel_ == TBevelKind::bkTile) {
         // A lowered outer and a raised inner edge: an etched frame; the text inset past it.
@@ -171,9 +169,6 @@ bool TStaticText::Message(unsigned message, unsigned long long wParam, long long
         }
     }
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
-    EndPaint(handle_, &paint);
-    result = 0;
-    return true;
 }
 
 // ---- TLabel -----------------------------------------------------------------------------------------------

@@ -56,6 +56,7 @@ public:
     void SetCentredVertically(bool on);
 
     bool Message(unsigned message, unsigned long long wParam, long long lParam, long long& result) override;
+    void Paint(void* dc, const TRect& area) override;
     TSize Preferred() const override;
     int PreferredHeightAt(int width) const override;
     void Rescaled() override;

@@ -92,21 +92,20 @@ wait_gone() {
     fail "the window '$title' stayed for ${STEP_LIMIT} s"
 }
 
-# Real key presses (the X server's test extension) into the window with the keyboard focus, which is WINDOW.
-keys_to() {
-    local window=$1
-    shift
-    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+# Gives WINDOW the keyboard focus, then presses keys there with the X server's test extension, as a keyboard would:
+# keys_to WINDOW KEY... presses keys by their names, type_into WINDOW TEXT types a text.
+focus() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
     sleep 0.3
+}
+keys_to() {
+    focus "$1"
+    shift
     xdotool key --delay 60 "$@"
 }
-
 type_into() {
-    local window=$1
-    shift
-    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-    sleep 0.3
-    xdotool type --delay 20 "$1"
+    focus "$1"
+    xdotool type --delay 20 "$2"
 }
 
 # Until every program of the prefix has ended.
