@@ -1,11 +1,39 @@
-// The seams every implementation of the platform layer answers the same way, for the layer's own tests
-// (tests/platform_layer_test.cpp): each layer's Seams.h includes this after its own declarations, and its
-// Seams.cpp defines these. The names are the including layer's own (BoxRequest, TControl, TComboBox, TRect).
+// Where a test stands in for the person at the screen, the same in every implementation of the platform layer. A
+// hook set here reads message boxes, answers file dialogs or hears the beep instead of the desktop; with no hook
+// set, the real ones run. Set a hook back to an empty function to restore them. And what every layer answers alike
+// for the layer's own tests (tests/platform_layer_test.cpp).
+//
+// Included by each layer's Seams.h, which names its filter text type FilterText first; the other names are the
+// including layer's own (BoxRequest, TControl, TComboBox, TRect). Each layer's sources define these.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace platform::seams {
+
+using BoxHook = std::function<void(const BoxRequest&)>;
+void SetBoxHook(BoxHook hook);
+
+struct FileDialogRequest {
+    bool save = false;
+    FilterText filter;
+    std::string fileName;
+    int filterIndex = 1;
+};
+struct FileDialogAnswer {
+    std::string fileName;
+    int filterIndex = 1;
+};
+// nullopt cancels the dialog.
+using FileDialogHook = std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)>;
+void SetFileDialogHook(FileDialogHook hook);
+
+using BeepHook = std::function<void()>;
+void SetBeepHook(BeepHook hook);
+
+// ---- What every layer answers alike ------------------------------------------------------------------------
 
 // What a box says, in UTF-8: its caption, whether it shows the error icon (else none), its text.
 struct BoxSeen {
