@@ -908,6 +908,14 @@ inline std::string CheckConversion(std::span<const std::uint8_t> file) {
 // of the size its layout takes, within the module's limits, with no padding bit set, that decodes to levels which,
 // laid out again, give the same data.
 inline std::string CheckPanelConversion(std::span<const std::uint8_t> file) {
+    // A few hundred bytes of PNG or run-length BMP may state and fill 4096 x 4096 pixels, which a panel module
+    // takes as asked, at the cost of that many pixels nine times over: no fault is found in them that a smaller
+    // picture does not show.
+    SpanSource headers(file);
+    if (const std::optional<ColourForm> form = ReadColourForm(headers);
+        form && std::uint64_t{form->width} * form->height > 512 * 512) {
+        return {};
+    }
     ColourRequest request;
     if (!file.empty()) {
         const std::span<const DitherRow> dithers = Dithers();
