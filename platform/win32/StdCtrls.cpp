@@ -22,9 +22,8 @@ using namespace win32;
 
 namespace {
 
-HDC SelectedDc(HDC dc, const TControl& control) {
+void SelectFont(HDC dc, const TControl& control) {
     SelectObject(dc, static_cast<HFONT>(control.FontHandle()));
-    return dc;
 }
 
 // The text's colour of a control, its own or the desktop's.
@@ -94,10 +93,6 @@ void TStaticText::Fit() {
     PlaceBounds(bounds);
 }
 
-void TStaticText::Rescaled() {
-    TControl::Rescaled();
-}
-
 void TStaticText::SetBevelKind(TBevelKind kind) {
     bevel_ = kind;
     InvalidateRect(handle_, nullptr, TRUE);
@@ -131,7 +126,8 @@ int TStaticText::PreferredHeightAt(int width) const {
 }
 
 bool TStaticText::Message(unsigned message, unsigned long long wParam, long long lParam, long long& result) {
-    if (message == WM_NCHITTEST && dynamic_cast<TLabel*>(this) == nullptr) {
+    // Clicks go through to what is beneath; a link takes its own.
+    if (message == WM_NCHITTEST) {
         result = HTTRANSPARENT;
         return true;
     }
@@ -148,7 +144,7 @@ void TStaticText::Paint(void* dcHandle, const TRect& shown) {
         InflateRect(&area, -Scaled(2, dpi), -Scaled(2, dpi));
         area.left += Scaled(2, dpi);
     }
-    SelectedDc(dc, *this);
+    SelectFont(dc, *this);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, IsWindowEnabled(handle_) ? TextColorOf(*this) : GetSysColor(COLOR_GRAYTEXT));
     const std::wstring text = Wide(caption_);
@@ -162,8 +158,7 @@ void TStaticText::Paint(void* dcHandle, const TRect& shown) {
             area.top += std::max<LONG>(0, (area.bottom - area.top - height) / 2);
         }
     } else {
-        format |= DT_SINGLELINE | DT_END_ELLIPSIS;
-        format &= ~DT_END_ELLIPSIS;
+        format |= DT_SINGLELINE;
         if (centred_ || bevel_ == TBevelKind::bkTile) {
             format |= DT_VCENTER;
         }
@@ -177,6 +172,9 @@ TLabel::TLabel(TControl* parent, const std::string& caption) : TStaticText(paren
 
 bool TLabel::Message(unsigned message, unsigned long long wParam, long long lParam, long long& result) {
     switch (message) {
+    case WM_NCHITTEST:
+        result = HTCLIENT;
+        return true;
     case WM_SETCURSOR:
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         result = TRUE;
@@ -511,7 +509,7 @@ void TBitBtn::DrawItem(const void* drawItem) {
             }
         }
     }
-    SelectedDc(dc, *this);
+    SelectFont(dc, *this);
     const std::wstring caption = Wide(Text());
     RECT measured{};
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &measured, DT_CALCRECT | DT_SINGLELINE);

@@ -59,7 +59,6 @@ public:
     void Paint(void* dc, const TRect& area) override;
     TSize Preferred() const override;
     int PreferredHeightAt(int width) const override;
-    void Rescaled() override;
 
 private:
     void Fit();
