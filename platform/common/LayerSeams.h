@@ -10,11 +10,20 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace platform::seams {
 
+// The hook of its kind that a test set; empty when none is. One of each kind for the program.
+template <class Hook> Hook& HookSlot() {
+    static Hook hook;
+    return hook;
+}
+
 using BoxHook = std::function<void(const BoxRequest&)>;
-void SetBoxHook(BoxHook hook);
+inline void SetBoxHook(BoxHook hook) {
+    HookSlot<BoxHook>() = std::move(hook);
+}
 
 struct FileDialogRequest {
     bool save = false;
@@ -28,10 +37,14 @@ struct FileDialogAnswer {
 };
 // nullopt cancels the dialog.
 using FileDialogHook = std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)>;
-void SetFileDialogHook(FileDialogHook hook);
+inline void SetFileDialogHook(FileDialogHook hook) {
+    HookSlot<FileDialogHook>() = std::move(hook);
+}
 
 using BeepHook = std::function<void()>;
-void SetBeepHook(BeepHook hook);
+inline void SetBeepHook(BeepHook hook) {
+    HookSlot<BeepHook>() = std::move(hook);
+}
 
 // ---- What every layer answers alike ------------------------------------------------------------------------
 

@@ -9,36 +9,11 @@
 
 namespace platform {
 
-namespace {
-
-seams::BoxHook& BoxHookSlot() {
-    static seams::BoxHook hook;
-    return hook;
-}
-
-seams::FileDialogHook& FileDialogHookSlot() {
-    static seams::FileDialogHook hook;
-    return hook;
-}
-
-} // namespace
-
-namespace seams {
-
-void SetBoxHook(BoxHook hook) {
-    BoxHookSlot() = std::move(hook);
-}
-void SetFileDialogHook(FileDialogHook hook) {
-    FileDialogHookSlot() = std::move(hook);
-}
-
-} // namespace seams
-
 // ---- Message boxes ----------------------------------------------------------------------------------------
 
 void ShowBox(const BoxRequest& request) {
-    if (BoxHookSlot()) {
-        BoxHookSlot()(request);
+    if (seams::HookSlot<seams::BoxHook>()) {
+        seams::HookSlot<seams::BoxHook>()(request);
         return;
     }
     // Without an owner the box comes up in the middle of the screen; task-modal, the program's windows wait.
@@ -74,8 +49,8 @@ std::wstring SystemFilter(const std::string& filter) {
 
 bool TFileDialog::Execute() {
     std::optional<seams::FileDialogAnswer> answer;
-    if (FileDialogHookSlot()) {
-        answer = FileDialogHookSlot()({save_, Filter, FileName, FilterIndex});
+    if (seams::HookSlot<seams::FileDialogHook>()) {
+        answer = seams::HookSlot<seams::FileDialogHook>()({save_, Filter, FileName, FilterIndex});
     } else {
         const std::wstring filter = SystemFilter(Filter);
         // Room for a longer path than is taken, so that a longer one is told apart and refused.

@@ -15,11 +15,6 @@ namespace platform {
 
 namespace {
 
-seams::BeepHook& BeepHookSlot() {
-    static seams::BeepHook hook;
-    return hook;
-}
-
 // The results the shell gives: success above 32, and the refusal of this layer.
 constexpr long kAccessDenied = 5;
 
@@ -44,17 +39,9 @@ bool IsWebAddress(const std::string& address) {
 
 } // namespace
 
-namespace seams {
-
-void SetBeepHook(BeepHook hook) {
-    BeepHookSlot() = std::move(hook);
-}
-
-} // namespace seams
-
 bool MessageBeep(unsigned type) {
-    if (BeepHookSlot()) {
-        BeepHookSlot()();
+    if (seams::HookSlot<seams::BeepHook>()) {
+        seams::HookSlot<seams::BeepHook>()();
         return true;
     }
     return ::MessageBeep(type) != FALSE;
