@@ -2,7 +2,7 @@
 # the Debian packages of its own kind of work (scripts/setup.sh GROUP, which does nothing when they are there):
 # `run` needs no test library, `test` installs the test libraries and then insists on them.
 .PHONY: all setup setup-build setup-test setup-package configure build run cli test test-configure test-build \
-        package bench bench-web screenshots windows web setup-web web-build web-serve clean
+        package bench bench-web screenshots windows windows-screenshots web setup-web web-build web-serve clean
 
 all: build
 
@@ -49,12 +49,16 @@ package: setup-package configure
 	cmake --build --preset default
 	cpack --config build/CPackConfig.cmake
 
-# The core, dotforge-cli and their tests cross-built for 64-bit Windows into build-windows/ (mingw-w64, with
-# libpng and GoogleTest built from Debian's sources into build-windows-deps/), the tests run under wine64 (its
-# prefix in build-windows/wine), and the Windows program's output compared byte for byte with the Linux one's.
-windows: cli
+# The core, dotforge-cli, the window dotforge.exe and their tests cross-built for 64-bit Windows into build-windows/
+# (mingw-w64, with libpng and GoogleTest built from Debian's sources into build-windows-deps/), with the installer
+# dotforge-setup-VERSION.exe and the portable zip; the tests run under wine64 (prefixes in build-windows/wine and
+# build-windows/wine-desktop, the window's and the installer's on a virtual display), and the Windows programs'
+# output compared byte for byte with the Linux one's.
+windows: configure
+	cmake --build --preset default --target dotforge-cli dotforge window_frames
 	@./scripts/setup.sh windows
-	cmake --preset windows -DDOTFORGE_LINUX_CLI=$(CURDIR)/build/dotforge-cli
+	cmake --preset windows -DDOTFORGE_LINUX_CLI=$(CURDIR)/build/dotforge-cli \
+	    -DDOTFORGE_LINUX_WINDOW=$(CURDIR)/build/dotforge -DDOTFORGE_LINUX_FRAMES=$(CURDIR)/build/tests/cross/window_frames
 	cmake --build --preset windows
 	ctest --preset windows
 
@@ -71,6 +75,10 @@ web-build:
 
 web-serve: web
 	./scripts/web-serve.sh
+
+# Retakes the README's pictures of the Windows window under wine (docs/windows-*.png).
+windows-screenshots: windows
+	./scripts/windows-screenshots.sh
 
 # Benchmarks on a memory file system where there is one: on a disk, the file system's own work on each
 # rewritten target (ext4 starts writing it back at close) drowns the figures and their limits in noise.

@@ -18,8 +18,9 @@
 #   screenshots  build, and an X server, a window manager and a grabber (scripts/screenshots.sh)
 #   web          the page (make web): emscripten, and Python for the page's catalogues and its server; then zlib
 #                and libpng from Debian's source packages, built for WebAssembly (scripts/web-deps.sh)
-#   windows      the cross-build of the core, the CLI and their tests for 64-bit Windows (make windows): the
-#                mingw-w64 toolchain, zlib for it, wine64 to run the tests, GoogleTest's and CLI11's sources; then
+#   windows      the cross-build of the core, the CLI, the window and their tests for 64-bit Windows (make
+#                windows): the mingw-w64 toolchain, zlib for it, wine64 to run the tests, NSIS for the installer,
+#                Xvfb, xdotool and a CJK font for the window's tests, GoogleTest's and CLI11's sources; then
 #                libpng from Debian's source package and GoogleTest, built for Windows (scripts/windows-deps.sh)
 #
 # Without a group, every group. Does nothing when every package asked for (and, for windows, every library it
@@ -67,6 +68,9 @@ screenshots=(xvfb xauth xdotool x11-utils openbox imagemagick)
 windows=(
     cmake ninja-build make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
     libgtest-dev libcli11-dev dpkg-dev
+    # the installer, and the window's tests under wine: a virtual display driven by key presses, the CJK font the
+    # captions are linked to, a picture of the screen when a step fails
+    nsis xvfb xauth xdotool fonts-wqy-microhei imagemagick
 )
 
 groups=("$@")

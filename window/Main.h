@@ -13,7 +13,7 @@
 
 class TMain_Form : public platform::TForm {
 public:
-    explicit TMain_Form(QWidget* Owner = nullptr);
+    explicit TMain_Form(platform::TControl* Owner = nullptr);
 
     platform::TButton* Source_B = nullptr;
     platform::TStaticText* Source_ST = nullptr;
@@ -39,18 +39,19 @@ public:
     platform::TMenuItem* Convert = nullptr;
     platform::TMenuItem* Preview = nullptr;
 
-    void Exit_BBClick(QObject* Sender);
-    void AboutClick(QObject* Sender);
-    void Source_BClick(QObject* Sender);
-    void Target_BClick(QObject* Sender);
-    void ModuleClick(QObject* Sender);
-    void OutputClick(QObject* Sender);
-    void Convert_BBClick(QObject* Sender);
+    void Exit_BBClick(platform::TObject* Sender);
+    void AboutClick(platform::TObject* Sender);
+    void Source_BClick(platform::TObject* Sender);
+    void Target_BClick(platform::TObject* Sender);
+    void ModuleClick(platform::TObject* Sender);
+    void OutputClick(platform::TObject* Sender);
+    void Convert_BBClick(platform::TObject* Sender);
     // Opens the preview beside this window; it then follows the source and the module selection.
-    void PreviewClick(QObject* Sender);
-    void Module_CBChange(QObject* Sender);
-    // A picture file dropped onto the window is taken as if chosen with Source_B.
-    void FormFileDrop(QObject* Sender, const QString& Path);
+    void PreviewClick(platform::TObject* Sender);
+    void Module_CBChange(platform::TObject* Sender);
+    // A picture file dropped onto the window is taken as if chosen with Source_B; the path in the file system's
+    // encoding.
+    void FormFileDrop(platform::TObject* Sender, const std::string& Path);
 };
 
 extern TMain_Form* Main_Form;

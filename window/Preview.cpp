@@ -3,24 +3,18 @@
 #include "core/convert.h"
 #include "core/errors.h"
 #include "core/io/file_identity.h"
-#include "core/outcome.h"
-#include "core/write/png_write.h"
 #include "core/io/split_path.h"
 #include "core/io/targets.h"
+#include "core/outcome.h"
+#include "core/write/png_write.h"
 
 #include "Graphics.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QScreen>
-#include <QVBoxLayout>
-
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <exception>
 #include <memory>
+#include <vector>
 
 using namespace platform;
 
@@ -39,17 +33,22 @@ constexpr std::array<LookItem, 3> kLookItems = {{
     {dotforge::Look::Paper, "紙張"},
 }};
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+const std::string kNoSourceHint = "尚未選擇來源圖檔：請在主視窗選擇，或把圖檔拖進主視窗。";
+const std::string kNoPixels = "圖形沒有任何像素，沒有東西可以預覽。";
+const std::string kOverSource = "預覽不會寫到來源圖檔上，請換一個檔名。";
+const std::string kEveryPixelLit = "注意：沒有任何像素的索引是 255，單色模組會點亮每一個像素。"
+                                   "請把背景設為索引 255。";
+const std::string kByColour = "這是全彩圖檔：可用 dotforge-cli 依顏色轉換"
+                              "（單色模組用 --threshold 或 --dither，256 色模組用 --palette）。";
+const std::string kRunLength = "這是行程長度壓縮（RLE）的圖檔：請另存為未壓縮格式，"
+                               "或用 dotforge-cli 以 --palette 或 --threshold 依顏色轉換。";
 
 // The module list's item for a row: the main form's own item, or the panel module's name and what it serves.
-QString ModuleItem(const dotforge::ModuleRow& row) {
+std::string ModuleItem(const dotforge::ModuleRow& row) {
     if (!row.item.empty()) {
-        return FromUtf8(row.item);
+        return std::string(row.item);
     }
-    return FromUtf8(row.cliName) + QStringLiteral(" (") + FromUtf8(row.serves.empty() ? row.help : row.serves) +
-           QStringLiteral(")");
+    return std::string(row.cliName) + " (" + std::string(row.serves.empty() ? row.help : row.serves) + ")";
 }
 
 int ModuleIndex(dotforge::Module module) {
@@ -63,32 +62,29 @@ int ModuleIndex(dotforge::Module module) {
 }
 
 // The refusal of a source as the window tells it; too large names the module's own largest picture.
-QString RefusalText(dotforge::Outcome refusal, dotforge::Module module) {
+std::string RefusalText(dotforge::Outcome refusal, dotforge::Module module) {
     const dotforge::ModuleRow& row = dotforge::RowOf(module);
     if (refusal == dotforge::Outcome::TooLarge && !row.Indexed()) {
-        return QStringLiteral("圖形大小超過 %1 x %2!!").arg(row.maxWidth).arg(row.maxHeight);
+        return "圖形大小超過 " + std::to_string(row.maxWidth) + " x " + std::to_string(row.maxHeight) + "!!";
     }
-    return FromUtf8(dotforge::OutcomeText(refusal));
+    return std::string(dotforge::OutcomeText(refusal));
 }
 
-const QString kNoSourceHint = QStringLiteral("尚未選擇來源圖檔：請在主視窗選擇，或把圖檔拖進主視窗。");
-const QString kNoPixels = QStringLiteral("圖形沒有任何像素，沒有東西可以預覽。");
-const QString kOverSource = QStringLiteral("預覽不會寫到來源圖檔上，請換一個檔名。");
-const QString kEveryPixelLit = QStringLiteral("注意：沒有任何像素的索引是 255，單色模組會點亮每一個像素。"
-                                              "請把背景設為索引 255。");
-const QString kByColour = QStringLiteral("這是全彩圖檔：可用 dotforge-cli 依顏色轉換"
-                                         "（單色模組用 --threshold 或 --dither，256 色模組用 --palette）。");
-const QString kRunLength = QStringLiteral("這是行程長度壓縮（RLE）的圖檔：請另存為未壓縮格式，"
-                                          "或用 dotforge-cli 以 --palette 或 --threshold 依顏色轉換。");
+// The window's margin, the space between the controls of a row and between the rows, and the extra space before
+// the grid's check box, in the design's pixels.
+constexpr int kMargin = 8;
+constexpr int kSpacing = 6;
+constexpr int kGroupGap = 12;
+// The least the picture area takes, however small the window is made.
+constexpr platform::TSize kLeastPanel{160, 100};
+// The least width of the module list; its long items are cut at its edge.
+constexpr int kLeastList = 120;
 
 } // namespace
 
 // ---- TPreviewPanel ----------------------------------------------------------------------------------------
 
-TPreviewPanel::TPreviewPanel(QWidget* parent) : QWidget(parent) {
-    setMinimumSize(160, 100);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
+TPreviewPanel::TPreviewPanel(TControl* parent) : TPictureBox(parent) {}
 
 void TPreviewPanel::Show(const dotforge::PreviewSubject* subject, dotforge::Module module, dotforge::Look look,
                          bool grid) {
@@ -96,148 +92,164 @@ void TPreviewPanel::Show(const dotforge::PreviewSubject* subject, dotforge::Modu
     options_.module = module;
     options_.look = look;
     options_.grid = grid;
-    message_.clear();
     Render();
 }
 
-void TPreviewPanel::ShowMessage(const QString& message) {
+void TPreviewPanel::ShowMessage(const std::string& message) {
     subject_ = nullptr;
-    message_ = message;
-    Render();
+    rendered_ = {};
+    scale_ = 0;
+    SetMessage(message);
 }
 
 void TPreviewPanel::Render() {
     rendered_ = {};
-    picture_ = {};
     scale_ = 0;
-    if (subject_) {
-        // Fitted in the screen's own pixels, so that every module pixel is a sharp block on any screen.
-        const qreal ratio = devicePixelRatioF();
-        // A picture larger than the panel is drawn at a scale of 1 and shown smaller (paintEvent).
-        scale_ = std::min(dotforge::ScaleToFit(subject_->width, subject_->height, static_cast<int>(width() * ratio),
-                                               static_cast<int>(height() * ratio)),
-                          std::max(dotforge::LargestScale(subject_->width, subject_->height), dotforge::kMinScale));
-        dotforge::PreviewOptions options = options_;
-        options.scale = scale_;
-        // Below the grid's smallest scale a line would hide the module pixels; the picture goes without it.
-        options.grid = options_.grid && scale_ >= dotforge::kMinGridScale;
-        rendered_ = dotforge::RenderPreview(subject_->View(), subject_->colours, options);
-        picture_ =
-            QImage(rendered_.rgb.data(), rendered_.width, rendered_.height, rendered_.width * 3, QImage::Format_RGB888)
-                .copy();
-        picture_.setDevicePixelRatio(ratio);
-    }
-    update();
-}
-
-void TPreviewPanel::paintEvent(QPaintEvent* /*event*/) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Mid));
-    if (!picture_.isNull()) {
-        QSizeF size = picture_.deviceIndependentSize();
-        if (size.width() > width() || size.height() > height()) {
-            // Larger than the panel even at a scale of 1: shown whole, smaller, smoothly.
-            size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        }
-        painter.drawImage(
-            QRectF(QPointF(std::floor((width() - size.width()) / 2), std::floor((height() - size.height()) / 2)), size),
-            picture_);
+    if (!subject_) {
+        SetMessage(Message());
         return;
     }
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, message_);
+    // Fitted in the screen's own pixels, so that every module pixel is a sharp block on any screen. A picture
+    // larger than the panel is drawn at a scale of 1 and shown smaller (TPictureBox).
+    const TSize area = DeviceSize();
+    scale_ = std::min(dotforge::ScaleToFit(subject_->width, subject_->height, area.width, area.height),
+                      std::max(dotforge::LargestScale(subject_->width, subject_->height), dotforge::kMinScale));
+    dotforge::PreviewOptions options = options_;
+    options.scale = scale_;
+    // Below the grid's smallest scale a line would hide the module pixels; the picture goes without it.
+    options.grid = options_.grid && scale_ >= dotforge::kMinGridScale;
+    rendered_ = dotforge::RenderPreview(subject_->View(), subject_->colours, options);
+    SetPicture(rendered_);
 }
 
-void TPreviewPanel::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+void TPreviewPanel::Resized() {
     if (subject_) {
-        // Called by Qt's event loop: nothing may leave it as an exception.
-        Application->Guard([this] { Render(); });
+        Render();
     }
 }
 
 // ---- TPreview_Form ----------------------------------------------------------------------------------------
 
-TPreview_Form::TPreview_Form(QWidget* Owner) : TForm(Owner) {
-    setWindowTitle(QStringLiteral("預覽"));
-    QWidget* client = ClientArea();
-    const QFont font13 = SansSerif(13);
+TPreview_Form::TPreview_Form(TControl* Owner) : TForm(Owner) {
+    SetCaption("預覽");
+    TControl* client = ClientArea();
+    const TFont font13 = SansSerif(13);
 
-    Module_ST = new TStaticText(client, QStringLiteral("模組"));
-    Module_ST->setFont(font13);
-    Module_ST->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Module_ST = new TStaticText(client, "模組");
+    SetFont(Module_ST, font13);
+    Module_ST->SetCentredVertically(true);
 
-    QStringList modules;
+    std::vector<std::string> modules;
     for (const dotforge::ModuleRow& row : dotforge::Modules()) {
-        modules << ModuleItem(row);
+        modules.push_back(ModuleItem(row));
     }
     Module_CB = new TComboBox(client, modules);
     Module_CB->SetStyle(TComboBoxStyle::csDropDownList);
-    Module_ST->setBuddy(Module_CB);
 
-    Look_ST = new TStaticText(client, QStringLiteral("外觀"));
-    Look_ST->setFont(font13);
-    Look_ST->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Look_ST = new TStaticText(client, "外觀");
+    SetFont(Look_ST, font13);
+    Look_ST->SetCentredVertically(true);
 
-    QStringList looks;
+    std::vector<std::string> looks;
     for (const LookItem& item : kLookItems) {
-        looks << QString::fromUtf8(item.caption);
+        looks.emplace_back(item.caption);
     }
     Look_CB = new TComboBox(client, looks);
     Look_CB->SetStyle(TComboBoxStyle::csDropDownList);
-    Look_ST->setBuddy(Look_CB);
 
-    Grid_CB = new TCheckBox(client, QStringLiteral("格線"));
-    Grid_CB->setFont(font13);
+    Grid_CB = new TCheckBox(client, "格線");
+    SetFont(Grid_CB, font13);
 
-    Save_B = new TButton(client, QStringLiteral("存成 PNG"));
-    Save_B->setFont(font13);
+    Save_B = new TButton(client, "存成 PNG");
+    SetFont(Save_B, font13);
 
     Panel = new TPreviewPanel(client);
 
     Notice_ST = new TStaticText(client);
-    Notice_ST->setFont(font13);
-    Notice_ST->setWordWrap(true);
-    Notice_ST->hide();
+    SetFont(Notice_ST, font13);
+    Notice_ST->SetWordWrap(true);
+    SetVisible(Notice_ST, false);
 
     Preview_SD = new TSaveDialog(this);
-    Preview_SD->Filter = QStringLiteral("PNG[*.png]|*.png|Any File[*.*]|*.*");
-
-    auto* modulesRow = new QHBoxLayout;
-    modulesRow->addWidget(Module_ST);
-    modulesRow->addWidget(Module_CB, 1);
-    auto* controls = new QHBoxLayout;
-    controls->addWidget(Look_ST);
-    controls->addWidget(Look_CB);
-    controls->addSpacing(12);
-    controls->addWidget(Grid_CB);
-    controls->addStretch(1);
-    controls->addWidget(Save_B);
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addLayout(modulesRow);
-    layout->addLayout(controls);
-    layout->addWidget(Panel, 1);
-    layout->addWidget(Notice_ST);
+    Preview_SD->Filter = "PNG[*.png]|*.png|Any File[*.*]|*.*";
 
     SetClientSize(360, 300);
-    Save_B->setEnabled(false);
+    SetEscapeCloses(true);
+    SetEnabled(Save_B, false);
+    SetTabOrder({Module_CB, Look_CB, Grid_CB, Save_B});
 
-    Connect(Module_CB, &QComboBox::currentIndexChanged, this, &TPreview_Form::Module_CBChange);
-    Connect(Look_CB, &QComboBox::currentIndexChanged, this, &TPreview_Form::LookChange);
-    Connect(Grid_CB, &QCheckBox::toggled, this, &TPreview_Form::Grid_CBClick);
-    Connect(Save_B, &QPushButton::clicked, this, &TPreview_Form::Save_BClick);
+    Connect(Module_CB, this, &TPreview_Form::Module_CBChange);
+    Connect(Look_CB, this, &TPreview_Form::LookChange);
+    Connect(Grid_CB, this, &TPreview_Form::Grid_CBClick);
+    Connect(Save_B, this, &TPreview_Form::Save_BClick);
     Panel->ShowMessage(kNoSourceHint);
+    Arrange();
+}
+
+TPreview_Form::~TPreview_Form() {
+    if (Preview_Form == this) {
+        Preview_Form = nullptr;
+    }
+}
+
+void TPreview_Form::Arrange() {
+    const TSize client = ClientSize();
+    // The module list along the top, as wide as the window lets it be.
+    const TSize moduleText = PreferredSize(Module_ST);
+    const TSize moduleList = PreferredSize(Module_CB);
+    const int modulesRow = std::max(moduleText.height, moduleList.height);
+    SetBounds(Module_ST, {kMargin, kMargin, moduleText.width, modulesRow});
+    const int listLeft = kMargin + moduleText.width + kSpacing;
+    SetBounds(Module_CB, {listLeft, kMargin + (modulesRow - moduleList.height) / 2,
+                          std::max(client.width - kMargin - listLeft, kLeastList), moduleList.height});
+
+    // The row of controls below it, the save button at its right end.
+    const int rowTop = kMargin + modulesRow + kSpacing;
+    const TSize look = PreferredSize(Look_ST);
+    const TSize combo = PreferredSize(Look_CB);
+    const TSize grid = PreferredSize(Grid_CB);
+    const TSize save = PreferredSize(Save_B);
+    const int row = std::max({look.height, combo.height, grid.height, save.height});
+    const auto centred = [row, rowTop](int height) { return rowTop + (row - height) / 2; };
+    int x = kMargin;
+    SetBounds(Look_ST, {x, rowTop, look.width, row});
+    x += look.width + kSpacing;
+    SetBounds(Look_CB, {x, centred(combo.height), combo.width, combo.height});
+    x += combo.width + kSpacing + kGroupGap;
+    SetBounds(Grid_CB, {x, centred(grid.height), grid.width, grid.height});
+    x += grid.width + kSpacing;
+    SetBounds(Save_B,
+              {std::max(x, client.width - kMargin - save.width), centred(save.height), save.width, save.height});
+
+    // The notice, when there is one, along the bottom; the picture between.
+    const int width = std::max(client.width - 2 * kMargin, 0);
+    int bottom = client.height - kMargin;
+    if (!notice_.empty()) {
+        const int height = PreferredHeight(Notice_ST, width);
+        bottom -= height;
+        SetBounds(Notice_ST, {kMargin, bottom, width, height});
+        bottom -= kSpacing;
+    }
+    const int top = rowTop + row + kSpacing;
+    SetMinimumClientSize(
+        {std::max({x + save.width + kMargin, kLeastPanel.width + 2 * kMargin, listLeft + kLeastList + kMargin}),
+         top + kLeastPanel.height + client.height - bottom});
+    SetBounds(Panel, {kMargin, top, width, std::max(bottom - top, 0)});
+}
+
+void TPreview_Form::FormResize() {
+    Arrange();
 }
 
 void TPreview_Form::Tell(const dotforge::ConvertReport& report) {
-    const QString notice = report.everyPixelLit       ? kEveryPixelLit
-                           : report.runLength         ? kRunLength
-                           : report.byColourWouldRead ? kByColour
-                                                      : QString();
+    const std::string notice = report.everyPixelLit       ? kEveryPixelLit
+                               : report.runLength         ? kRunLength
+                               : report.byColourWouldRead ? kByColour
+                                                          : std::string();
+    notice_ = notice;
     Notice_ST->SetCaption(notice);
-    Notice_ST->setVisible(!notice.isEmpty());
+    SetVisible(Notice_ST, !notice.empty());
+    Arrange();
 }
 
 void TPreview_Form::Follow(const std::string& source, dotforge::Module module) {
@@ -254,12 +266,12 @@ void TPreview_Form::Follow(const std::string& source, dotforge::Module module) {
         Module_CB->SetItemIndex(ModuleIndex(module));
     }
     stale_ = true;
-    if (isVisible()) {
+    if (IsVisible(this)) {
         Load();
     }
 }
 
-void TPreview_Form::Module_CBChange(QObject* /*Sender*/) {
+void TPreview_Form::Module_CBChange(TObject* /*Sender*/) {
     const int index = Module_CB->ItemIndex();
     const auto modules = dotforge::Modules();
     if (index < 0 || static_cast<std::size_t>(index) >= modules.size() ||
@@ -268,24 +280,24 @@ void TPreview_Form::Module_CBChange(QObject* /*Sender*/) {
     }
     module_ = modules[static_cast<std::size_t>(index)].module;
     stale_ = true;
-    if (isVisible()) {
+    if (IsVisible(this)) {
         Load();
     }
 }
 
-QPoint PreviewPlacement(const QRect& main, QSize size, const QRect& area) {
+TPoint PreviewPlacement(const TRect& main, TSize size, const TRect& area) {
     constexpr int kGap = 8;
     struct Side {
-        QPoint at;  // the window's top-left corner there
+        TPoint at;  // the window's top-left corner there
         int room;   // the room there, along the way out from the main window
         int needed; // what the window takes of it
     };
     // Right and left keep the main window's top; below and above its left edge.
     const Side sides[] = {
-        {{main.right() + 1 + kGap, main.top()}, area.right() - main.right() - kGap, size.width()},
-        {{main.left() - kGap - size.width(), main.top()}, main.left() - area.left() - kGap, size.width()},
-        {{main.left(), main.bottom() + 1 + kGap}, area.bottom() - main.bottom() - kGap, size.height()},
-        {{main.left(), main.top() - kGap - size.height()}, main.top() - area.top() - kGap, size.height()},
+        {{main.Right() + kGap, main.top}, area.Right() - main.Right() - kGap, size.width},
+        {{main.left - kGap - size.width, main.top}, main.left - area.left - kGap, size.width},
+        {{main.left, main.Bottom() + kGap}, area.Bottom() - main.Bottom() - kGap, size.height},
+        {{main.left, main.top - kGap - size.height}, main.top - area.top - kGap, size.height},
     };
     const Side* chosen = nullptr;
     for (const Side& side : sides) {
@@ -299,51 +311,41 @@ QPoint PreviewPlacement(const QRect& main, QSize size, const QRect& area) {
                                   [](const Side& a, const Side& b) { return a.room < b.room; });
     }
     // On the screen in any case; along the side, moved only as far as the screen asks.
-    return {std::clamp(chosen->at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())),
-            std::clamp(chosen->at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()))};
+    return {std::clamp(chosen->at.x, area.left, std::max(area.left, area.Right() - size.width)),
+            std::clamp(chosen->at.y, area.top, std::max(area.top, area.Bottom() - size.height))};
 }
 
 namespace {
 
 // Beside the main window on the screen it stands on.
-QPoint BesidePosition(const QWidget& main, QSize size) {
-    const QScreen* screen = main.screen();
-    const QRect outer = main.frameGeometry();
-    return screen ? PreviewPlacement(outer, size, screen->availableGeometry())
-                  : QPoint(outer.right() + 9, outer.top());
+TPoint BesidePosition(const TForm& main, TSize size) {
+    return PreviewPlacement(main.FrameBounds(), size, main.WorkArea());
+}
+
+TSize FrameSize(const TForm& form) {
+    const TRect frame = form.FrameBounds();
+    return {frame.width, frame.height};
 }
 
 } // namespace
 
-void TPreview_Form::ShowBeside(const QWidget& main) {
+void TPreview_Form::ShowBeside(const TForm& main) {
     const bool first = !placed_;
     placed_ = true;
     if (first) {
-        move(BesidePosition(main, frameGeometry().size()));
+        MoveTo(this, BesidePosition(main, FrameSize(*this)));
     }
-    show();
+    BringUp();
     // The frame and the layout's final size are known only once the window is up; place it again with them.
     if (first) {
-        move(BesidePosition(main, frameGeometry().size()));
+        MoveTo(this, BesidePosition(main, FrameSize(*this)));
     }
-    raise();
-    activateWindow();
 }
 
-void TPreview_Form::showEvent(QShowEvent* event) {
-    TForm::showEvent(event);
+void TPreview_Form::FormShow() {
     if (stale_) {
         Application->Guard([this] { Load(); });
     }
-}
-
-void TPreview_Form::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        event->accept();
-        return;
-    }
-    TForm::keyPressEvent(event);
 }
 
 void TPreview_Form::Load() {
@@ -353,10 +355,10 @@ void TPreview_Form::Load() {
     subject_.reset();
     if (source_.empty()) {
         Panel->ShowMessage(kNoSourceHint);
-        Save_B->setEnabled(false);
+        SetEnabled(Save_B, false);
         return;
     }
-    QString refusal;
+    std::string refusal;
     try {
         auto pixels = std::make_unique<std::array<std::uint8_t, dotforge::kBufferSize>>();
         dotforge::PreviewSubject subject = dotforge::LoadPreviewSubject(source_, module_, {}, *pixels);
@@ -368,17 +370,17 @@ void TPreview_Form::Load() {
             subject_ = std::move(subject);
         }
     } catch (const dotforge::Exception& failure) {
-        refusal = FromUtf8(dotforge::WithFullStop(failure.Message()));
+        refusal = dotforge::WithFullStop(failure.Message());
     } catch (const std::exception& failure) {
-        refusal = FromUtf8(dotforge::WithFullStop(failure.what()));
+        refusal = dotforge::WithFullStop(failure.what());
     }
     if (!subject_) {
         Panel->ShowMessage(refusal);
-        Save_B->setEnabled(false);
+        SetEnabled(Save_B, false);
         return;
     }
     Redraw();
-    Save_B->setEnabled(true);
+    SetEnabled(Save_B, true);
 }
 
 void TPreview_Form::Redraw() {
@@ -393,15 +395,15 @@ dotforge::Look TPreview_Form::ChosenLook() const {
                                                                      : dotforge::Look::Lcd;
 }
 
-void TPreview_Form::LookChange(QObject* /*Sender*/) {
+void TPreview_Form::LookChange(TObject* /*Sender*/) {
     Redraw();
 }
 
-void TPreview_Form::Grid_CBClick(QObject* /*Sender*/) {
+void TPreview_Form::Grid_CBClick(TObject* /*Sender*/) {
     Redraw();
 }
 
-void TPreview_Form::Save_BClick(QObject* /*Sender*/) {
+void TPreview_Form::Save_BClick(TObject* /*Sender*/) {
     if (Panel->Rendered().rgb.empty() || !Preview_SD->Execute()) {
         return;
     }
@@ -414,6 +416,6 @@ void TPreview_Form::Save_BClick(QObject* /*Sender*/) {
     const dotforge::Outcome outcome =
         dotforge::WriteWhole(target, [&](dotforge::OutputStream& stream) { dotforge::WritePngRgb(image, stream); });
     if (outcome != dotforge::Outcome::Converted) {
-        MessageDlg(FromUtf8(dotforge::OutcomeText(outcome)), mtError, mbOK, 0);
+        MessageDlg(std::string(dotforge::OutcomeText(outcome)), mtError, mbOK, 0);
     }
 }

@@ -6,55 +6,50 @@
 #pragma once
 
 #include "core/convert.h"
-#include "core/kinds.h"
 #include "core/inspect/preview.h"
+#include "core/kinds.h"
 
 #include "Buttons.h"
 #include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
-
-#include <QImage>
-#include <QWidget>
 
 #include <optional>
 #include <string>
 
 // The area the module's picture is drawn in: at the largest whole scale that fits it, in the screen's own
 // pixels, centred; or one line of text when there is nothing to draw.
-class TPreviewPanel : public QWidget {
+class TPreviewPanel : public platform::TPictureBox {
 public:
-    explicit TPreviewPanel(QWidget* parent);
+    explicit TPreviewPanel(platform::TControl* parent);
 
     // Draws the subject with the look and grid, or the message when there is no subject.
     void Show(const dotforge::PreviewSubject* subject, dotforge::Module module, dotforge::Look look, bool grid);
-    void ShowMessage(const QString& message);
+    void ShowMessage(const std::string& message);
 
-    // What is drawn: the module's picture (null when a message is shown), its scale, and the message.
-    const QImage& Picture() const { return picture_; }
+    // What is drawn: its scale (0 when a message is shown) and the message.
     int Scale() const { return scale_; }
-    QString Message() const { return message_; }
+    const std::string& Message() const { return ShownMessage(); }
     // The picture as the core drew it, 3 bytes a pixel; empty when a message is shown.
     const dotforge::RgbImage& Rendered() const { return rendered_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void Resized() override;
 
 private:
     void Render();
 
     const dotforge::PreviewSubject* subject_ = nullptr;
     dotforge::PreviewOptions options_;
-    QString message_;
     dotforge::RgbImage rendered_;
-    QImage picture_;
     int scale_ = 0;
 };
 
 class TPreview_Form : public platform::TForm {
 public:
-    explicit TPreview_Form(QWidget* Owner = nullptr);
+    explicit TPreview_Form(platform::TControl* Owner = nullptr);
+    ~TPreview_Form() override;
 
     platform::TStaticText* Module_ST = nullptr;
     // Every module of the core's table, in its order: the main form's two by their items, the panel modules by
@@ -76,26 +71,28 @@ public:
     // The module shown.
     dotforge::Module ShownModule() const { return module_; }
     // Brings the window up beside the main window the first time, where the user left it after that.
-    void ShowBeside(const QWidget& main);
+    void ShowBeside(const platform::TForm& main);
     // Says what the main window's conversion noticed (a picture every pixel of which the monochrome module
     // lights; a picture in colour that conversion by colour would take), or nothing.
     void Tell(const dotforge::ConvertReport& report);
 
-    void Module_CBChange(QObject* Sender);
-    void LookChange(QObject* Sender);
-    void Grid_CBClick(QObject* Sender);
-    void Save_BClick(QObject* Sender);
+    void Module_CBChange(platform::TObject* Sender);
+    void LookChange(platform::TObject* Sender);
+    void Grid_CBClick(platform::TObject* Sender);
+    void Save_BClick(platform::TObject* Sender);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void FormShow() override;
+    void FormResize() override;
 
 private:
     void Load();
     void Redraw();
+    void Arrange();
     dotforge::Look ChosenLook() const;
 
     std::string source_;
+    std::string notice_;
     dotforge::Module module_ = dotforge::Module::Colour;
     std::optional<dotforge::Module> followed_; // the main window's module, as last followed
     bool stale_ = true;
@@ -108,4 +105,4 @@ extern TPreview_Form* Preview_Form;
 // Where the preview's window of `size` goes beside the main window's frame `main` on a screen's `area`: the first
 // side where it fits without covering the main window (right, left, below, above), else the side with the most
 // room; on the screen in any case.
-QPoint PreviewPlacement(const QRect& main, QSize size, const QRect& area);
+platform::TPoint PreviewPlacement(const platform::TRect& main, platform::TSize size, const platform::TRect& area);

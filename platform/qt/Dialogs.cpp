@@ -17,16 +17,6 @@ namespace platform {
 
 namespace {
 
-seams::BoxHook& BoxHookSlot() {
-    static seams::BoxHook hook;
-    return hook;
-}
-
-seams::FileDialogHook& FileDialogHookSlot() {
-    static seams::FileDialogHook hook;
-    return hook;
-}
-
 // A pattern as the filter's home system reads it, where "*.*" matches a name without any dot as well. (Qt's
 // file dialog already matches names without regard to case, as that system does.)
 QString QtPattern(const QString& pattern) {
@@ -43,17 +33,6 @@ int TitleWidth(const QString& caption) {
 }
 
 } // namespace
-
-namespace seams {
-
-void SetBoxHook(BoxHook hook) {
-    BoxHookSlot() = std::move(hook);
-}
-void SetFileDialogHook(FileDialogHook hook) {
-    FileDialogHookSlot() = std::move(hook);
-}
-
-} // namespace seams
 
 // ---- Message boxes ----------------------------------------------------------------------------------------
 
@@ -78,8 +57,8 @@ std::unique_ptr<QMessageBox> MakeBox(const BoxRequest& request) {
 }
 
 void ShowBox(const BoxRequest& request) {
-    if (BoxHookSlot()) {
-        BoxHookSlot()(request);
+    if (seams::HookSlot<seams::BoxHook>()) {
+        seams::HookSlot<seams::BoxHook>()(request);
         return;
     }
     // Without a parent the box comes up in the middle of the screen.
@@ -149,8 +128,8 @@ std::unique_ptr<QFileDialog> TFileDialog::MakeDialog() const {
 
 bool TFileDialog::Execute() {
     std::optional<seams::FileDialogAnswer> answer;
-    if (FileDialogHookSlot()) {
-        answer = FileDialogHookSlot()({save_, Filter, FileName, FilterIndex});
+    if (seams::HookSlot<seams::FileDialogHook>()) {
+        answer = seams::HookSlot<seams::FileDialogHook>()({save_, Filter, FileName, FilterIndex});
     } else {
         const std::unique_ptr<QFileDialog> dialog = MakeDialog();
         if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {

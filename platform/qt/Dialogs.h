@@ -32,8 +32,14 @@ std::unique_ptr<QMessageBox> MakeBox(const BoxRequest& request);
 
 // mtError: caption "Error" and the error icon. Only mbOK is offered; the result is always mbOK.
 int MessageDlg(const QString& message, TMsgDlgType type, unsigned buttons, int helpContext);
+inline int MessageDlg(const std::string& message, TMsgDlgType type, unsigned buttons, int helpContext) {
+    return MessageDlg(QString::fromStdString(message), type, buttons, helpContext);
+}
 // The application's title as caption, no icon.
 void ShowMessage(const QString& message);
+inline void ShowMessage(const std::string& message) {
+    ShowMessage(QString::fromStdString(message));
+}
 
 // ---- File dialogs -----------------------------------------------------------------------------------------
 

@@ -4,12 +4,14 @@
 #include "Graphics.h"
 
 #include "core/errors.h"
+#include "platform/common/Failures.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
@@ -29,6 +31,53 @@ namespace platform {
 
 TApplication* Application = nullptr;
 
+// ---- Controls ---------------------------------------------------------------------------------------------
+
+void SetBounds(TControl* control, const TRect& bounds) {
+    control->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+}
+
+void MoveTo(TControl* control, TPoint at) {
+    control->move(at.x, at.y);
+}
+
+void SetFont(TControl* control, const TFont& font) {
+    control->setFont(font);
+}
+
+void SetFocus(TControl* control) {
+    control->setFocus();
+}
+
+void SetEnabled(TControl* control, bool enabled) {
+    control->setEnabled(enabled);
+}
+
+void SetVisible(TControl* control, bool visible) {
+    control->setVisible(visible);
+}
+
+bool IsVisible(const TControl* control) {
+    return control->isVisible();
+}
+
+TSize PreferredSize(const TControl* control) {
+    const QSize size = control->sizeHint();
+    return {size.width(), size.height()};
+}
+
+int PreferredHeight(const TControl* control, int width) {
+    return control->hasHeightForWidth() ? control->heightForWidth(width) : control->sizeHint().height();
+}
+
+double PixelRatio(const TControl* control) {
+    return control->devicePixelRatioF();
+}
+
+std::string DisplayPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path)).toStdString();
+}
+
 // ---- TForm ------------------------------------------------------------------------------------------------
 
 TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window), client_(new QWidget(this)) {
@@ -46,6 +95,28 @@ TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window), client_(new QWidget(t
 }
 
 TForm::~TForm() = default;
+
+void TForm::SetCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
+    TControl* previous = nullptr;
+    for (TControl* control : controls) {
+        if (previous) {
+            setTabOrder(previous, control);
+        }
+        previous = control;
+    }
+}
+
+void TForm::SetDefaultButton(QPushButton* button) {
+    defaultButton_ = button;
+    if (button) {
+        // Drawn as the default button too.
+        button->setDefault(true);
+    }
+}
 
 void TForm::SetBorderStyle(TBorderStyle style) {
     borderStyle_ = style;
@@ -78,6 +149,49 @@ void TForm::SetMenu(QMenuBar* menu) {
 void TForm::AcceptFileDrops(QStringList patterns) {
     dropPatterns_ = std::move(patterns);
     setAcceptDrops(!dropPatterns_.isEmpty());
+}
+
+void TForm::AcceptFileDrops(const std::vector<std::string>& patterns) {
+    QStringList list;
+    for (const std::string& pattern : patterns) {
+        list << QString::fromStdString(pattern);
+    }
+    AcceptFileDrops(std::move(list));
+}
+
+void TForm::OnFileDrop(std::function<void(const std::string& path)> handler) {
+    connect(this, &TForm::FileDropped, this,
+            [handler = std::move(handler)](const QString& path) { handler(QFile::encodeName(path).toStdString()); });
+}
+
+TRect TForm::FrameBounds() const {
+    const QRect frame = frameGeometry();
+    return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+TRect TForm::WorkArea() const {
+    const QScreen* shown = screen();
+    if (!shown) {
+        return FrameBounds();
+    }
+    const QRect area = shown->availableGeometry();
+    return {area.x(), area.y(), area.width(), area.height()};
+}
+
+void TForm::BringUp() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormResize();
 }
 
 namespace {
@@ -159,6 +273,11 @@ void TForm::closeEvent(QCloseEvent* event) {
 }
 
 void TForm::keyPressEvent(QKeyEvent* event) {
+    if (escapeCloses_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && event->modifiers() == Qt::NoModifier && defaultButton_ && defaultButton_->isVisible() &&
         defaultButton_->isEnabled()) {
@@ -275,15 +394,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException() noexcept {
-    try {
-        throw;
-    } catch (const dotforge::Exception& failure) {
-        ShowException(failure);
-    } catch (const std::exception& failure) {
-        ShowException(dotforge::Exception(failure.what()));
-    } catch (...) {
-        ShowException(dotforge::Exception(""));
-    }
+    ShowCaught([this](const dotforge::Exception& failure) { ShowException(failure); });
 }
 
 void TApplication::ShowException(const dotforge::Exception& failure) {

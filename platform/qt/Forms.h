@@ -1,11 +1,17 @@
 // The application object and the window base class that the program's two windows derive from.
 #pragma once
 
+#include "platform/common/Geometry.h"
+
+#include <QFont>
 #include <QPoint>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +26,27 @@ class Exception;
 }
 
 namespace platform {
+
+// What the window units name: any component that sends events, any control on a window, a control's font.
+using TObject = QObject;
+using TControl = QWidget;
+using TFont = QFont;
+
+// A control's place on its parent, in the design's pixels; the whole window scales on denser screens.
+void SetBounds(TControl* control, const TRect& bounds);
+void MoveTo(TControl* control, TPoint at);
+void SetFont(TControl* control, const TFont& font);
+void SetFocus(TControl* control);
+void SetEnabled(TControl* control, bool enabled);
+void SetVisible(TControl* control, bool visible);
+bool IsVisible(const TControl* control);
+// The size a control would take for its content, and the height it needs at a width (its text wrapped).
+TSize PreferredSize(const TControl* control);
+int PreferredHeight(const TControl* control, int width);
+// How many of the screen's pixels a pixel of the design takes where the control stands: 1 at 96 dpi.
+double PixelRatio(const TControl* control);
+// The paths of the file system, in its own encoding, as the user reads them (UTF-8).
+std::string DisplayPath(const std::string& path);
 
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
@@ -41,9 +68,16 @@ public:
 
     // Controls stand on this area, in pixels from its top-left corner; a menu bar goes above it.
     QWidget* ClientArea() const { return client_; }
+    // The title in the window's caption bar.
+    void SetCaption(const std::string& caption);
+    // The order in which Tab moves the focus among the controls.
+    void SetTabOrder(std::initializer_list<TControl*> controls);
     // Set the border style first: a dialog border fixes the window at this size.
     void SetBorderStyle(TBorderStyle style);
     void SetClientSize(int width, int height);
+    TSize ClientSize() const { return {client_->width(), client_->height()}; }
+    // The user cannot make the area below the menu bar smaller than this.
+    void SetMinimumClientSize(TSize size) { client_->setMinimumSize(size.width, size.height); }
     void SetMenu(QMenuBar* menu);
     QMenuBar* Menu() const { return menu_; }
 
@@ -51,11 +85,22 @@ public:
     TPosition Position() const { return position_; }
 
     // Enter presses this button wherever the focus is. None by default.
-    void SetDefaultButton(QPushButton* button) { defaultButton_ = button; }
+    void SetDefaultButton(QPushButton* button);
     QPushButton* DefaultButton() const { return defaultButton_; }
 
     // Dropping exactly one local file whose name matches a pattern emits FileDropped; nothing else is taken.
     void AcceptFileDrops(QStringList patterns);
+    void AcceptFileDrops(const std::vector<std::string>& patterns);
+    // Called with the dropped file's path, in the file system's encoding.
+    void OnFileDrop(std::function<void(const std::string& path)> handler);
+
+    // The window with its frame, and the screen area (less the desktop's bars) of the screen it stands on.
+    TRect FrameBounds() const;
+    TRect WorkArea() const;
+    // Shows the window without waiting for it and brings it to the front.
+    void BringUp();
+    // Esc closes the window wherever the focus is.
+    void SetEscapeCloses(bool closes) { escapeCloses_ = closes; }
 
     // Shows the window modally and returns its modal result once it is closed or given a result.
     int ShowModal();
@@ -67,6 +112,12 @@ signals:
     void FileDropped(const QString& path);
 
 protected:
+    // Called each time the window is shown, and when its client area takes a new size.
+    virtual void FormShow() {}
+    virtual void FormResize() {}
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -85,6 +136,7 @@ private:
     QPoint lastPosition_;
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
+    bool escapeCloses_ = false;
 };
 
 class TApplication {
@@ -155,6 +207,15 @@ template <class Component, class Signal, class Form>
 void Connect(Component* component, Signal signal, Form* form, void (Form::*handler)(QObject* Sender)) {
     QObject::connect(component, signal, form,
                      [component, form, handler] { Application->Guard([&] { (form->*handler)(component); }); });
+}
+
+// A file dropped onto the form goes to a window's handler with the form as sender, its path in the file system's
+// encoding, guarded as Connect's handlers are. The components' own events: Connect in StdCtrls.h and Menus.h.
+template <class Form>
+void ConnectFileDrop(TForm* form, Form* handlerForm, void (Form::*handler)(TObject* Sender, const std::string& Path)) {
+    form->OnFileDrop([form, handlerForm, handler](const std::string& path) {
+        Application->Guard([&] { (handlerForm->*handler)(form, path); });
+    });
 }
 
 } // namespace platform

@@ -150,6 +150,10 @@ void AddSharpPixmaps(QIcon& icon, const QImage& image, QIcon::Mode mode) {
     }
 }
 
+QColor WindowTextColor() {
+    return QApplication::palette().color(QPalette::WindowText);
+}
+
 void SetFontColor(QWidget* control, const QColor& color) {
     QPalette palette = control->palette();
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace platform {
 
+using TColor = QColor;
+
 inline const QColor clNavy{0, 0, 128};
 inline const QColor clMaroon{128, 0, 0};
 inline const QColor clGreen{0, 128, 0};
@@ -38,5 +40,7 @@ void DeferOverflowIcons();
 
 // The colour a control draws its text in, whatever kind of control it is.
 void SetFontColor(QWidget* control, const QColor& color);
+// The desktop's colour of text on a window.
+QColor WindowTextColor();
 
 } // namespace platform

@@ -1,34 +1,18 @@
-// Where a test stands in for the person at the screen. A hook set here reads message boxes, answers file
-// dialogs or hears the beep instead of the desktop; with no hook set, the real ones run. Set a hook back to
-// an empty function to restore them.
+// Where a test stands in for the person at the screen: the seams of platform/common/LayerSeams.h, over this layer's
+// types.
 #pragma once
 
 #include "Dialogs.h"
+#include "Forms.h"
+#include "StdCtrls.h"
 
-#include <functional>
-#include <optional>
-#include <string>
+#include <QString>
 
 namespace platform::seams {
 
-using BoxHook = std::function<void(const BoxRequest&)>;
-void SetBoxHook(BoxHook hook);
-
-struct FileDialogRequest {
-    bool save = false;
-    QString filter;
-    std::string fileName;
-    int filterIndex = 1;
-};
-struct FileDialogAnswer {
-    std::string fileName;
-    int filterIndex = 1;
-};
-// nullopt cancels the dialog.
-using FileDialogHook = std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)>;
-void SetFileDialogHook(FileDialogHook hook);
-
-using BeepHook = std::function<void()>;
-void SetBeepHook(BeepHook hook);
+// The filter of a file dialog, as the layer's dialogs hold it.
+using FilterText = QString;
 
 } // namespace platform::seams
+
+#include "platform/common/LayerSeams.h"

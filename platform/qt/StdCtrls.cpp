@@ -2,6 +2,9 @@
 
 #include "Forms.h"
 
+#include "platform/common/ComboTyping.h"
+#include "platform/common/Geometry.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QKeyEvent>
@@ -12,9 +15,6 @@
 namespace platform {
 
 namespace {
-
-constexpr int kComboListLines = 8;
-constexpr int kComboItemHeight = 13;
 
 class FixedHeightDelegate final : public QStyledItemDelegate {
 public:
@@ -106,7 +106,15 @@ void TStaticText::SetCaption(const QString& caption) {
     }
 }
 
+void TStaticText::SetCentredVertically(bool on) {
+    setAlignment(Qt::AlignLeft | (on ? Qt::AlignVCenter : Qt::AlignTop));
+}
+
 // ---- TLabel -----------------------------------------------------------------------------------------------
+
+TLabel::TLabel(QWidget* parent, const QString& caption) : TStaticText(parent, caption) {
+    setCursor(Qt::PointingHandCursor);
+}
 
 void TLabel::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
@@ -136,6 +144,20 @@ TComboBox::TComboBox(QWidget* parent, const QStringList& items) : QComboBox(pare
     addItems(items);
     setCurrentIndex(items.isEmpty() ? -1 : 0);
 }
+
+namespace {
+
+QStringList ItemList(const std::vector<std::string>& items) {
+    QStringList list;
+    for (const std::string& item : items) {
+        list << QString::fromStdString(item);
+    }
+    return list;
+}
+
+} // namespace
+
+TComboBox::TComboBox(QWidget* parent, const std::vector<std::string>& items) : TComboBox(parent, ItemList(items)) {}
 
 void TComboBox::SetItemIndex(int index) {
     setCurrentIndex(index);
@@ -191,20 +213,23 @@ void TComboBox::keyPressEvent(QKeyEvent* event) {
 
 void TComboBox::TextEdited(const QString& before, int selectedBefore) {
     const QString typed = lineEdit()->text();
-    const bool grew = typed.size() > before.size() - selectedBefore;
-    if (grew) {
-        for (int i = 0; i < count(); ++i) {
-            const QString item = itemText(i);
-            if (item.startsWith(typed, Qt::CaseInsensitive)) {
-                setCurrentIndex(i);
-                lineEdit()->setText(item);
-                // The completed rest stands selected, so the next key typed replaces it.
-                lineEdit()->setSelection(static_cast<int>(item.size()), static_cast<int>(typed.size() - item.size()));
-                return;
-            }
-        }
+    QStringList items;
+    for (int i = 0; i < count(); ++i) {
+        items << itemText(i);
     }
-    SelectKeepingText(-1);
+    const ComboEdit edit = TypedIntoCombo(
+        items, typed, static_cast<std::size_t>(before.size()), static_cast<std::size_t>(selectedBefore),
+        [](const QString& item, const QString& text) { return item.startsWith(text, Qt::CaseInsensitive); });
+    if (edit.index < 0) {
+        SelectKeepingText(-1);
+        return;
+    }
+    const QString item = itemText(edit.index);
+    setCurrentIndex(edit.index);
+    lineEdit()->setText(item);
+    // The cursor stays after the typed text, the completed rest selected behind it.
+    lineEdit()->setSelection(static_cast<int>(edit.selectionEnd),
+                             static_cast<int>(edit.selectionStart) - static_cast<int>(edit.selectionEnd));
 }
 
 void TComboBox::SelectKeepingText(int index) {

@@ -2,10 +2,15 @@
 // drop-down combo box (or a plain drop-down list), and the check box.
 #pragma once
 
+#include "Forms.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -13,6 +18,7 @@ class TButton : public QPushButton {
     Q_OBJECT
 public:
     TButton(QWidget* parent, const QString& caption);
+    TButton(QWidget* parent, const char* caption) : TButton(parent, QString::fromUtf8(caption)) {}
 
     // When not mrNone, a click also gives the button's window this modal result.
     int ModalResult = 0;
@@ -29,12 +35,19 @@ class TStaticText : public QLabel {
     Q_OBJECT
 public:
     TStaticText(QWidget* parent, const QString& caption = {});
+    TStaticText(QWidget* parent, const char* caption) : TStaticText(parent, QString::fromUtf8(caption)) {}
 
     // When on, the control takes the size of its text whenever the text changes.
     void SetAutoSize(bool on);
     void SetBevelKind(TBevelKind kind);
     void SetCaption(const QString& caption);
+    void SetCaption(const std::string& caption) { SetCaption(QString::fromStdString(caption)); }
+    void SetCaption(const char* caption) { SetCaption(QString::fromUtf8(caption)); }
     QString Caption() const { return text(); }
+    // Long captions break into lines at the control's width.
+    void SetWordWrap(bool on) { setWordWrap(on); }
+    // The caption in the middle of the control's height rather than at its top.
+    void SetCentredVertically(bool on);
 
 private:
     bool autoSize_ = false;
@@ -44,7 +57,9 @@ private:
 class TLabel : public TStaticText {
     Q_OBJECT
 public:
-    using TStaticText::TStaticText;
+    // The pointer becomes a hand over it.
+    TLabel(QWidget* parent, const QString& caption);
+    TLabel(QWidget* parent, const char* caption) : TLabel(parent, QString::fromUtf8(caption)) {}
 
 signals:
     void Click();
@@ -62,6 +77,7 @@ class TCheckBox : public QCheckBox {
     Q_OBJECT
 public:
     TCheckBox(QWidget* parent, const QString& caption);
+    TCheckBox(QWidget* parent, const char* caption) : TCheckBox(parent, QString::fromUtf8(caption)) {}
     bool Checked() const { return isChecked(); }
     void SetChecked(bool checked) { setChecked(checked); }
 };
@@ -78,6 +94,7 @@ class TComboBox : public QComboBox {
     Q_OBJECT
 public:
     TComboBox(QWidget* parent, const QStringList& items);
+    TComboBox(QWidget* parent, const std::vector<std::string>& items);
 
     int ItemIndex() const { return currentIndex(); }
     void SetItemIndex(int index);
@@ -93,5 +110,20 @@ private:
     void TextEdited(const QString& before, int selectedBefore);
     void SelectKeepingText(int index);
 };
+
+// The handlers of the window units: a button's click, a link's click, a check box's toggle, a combo box's change
+// of selection, each with the control as sender (Forms.h's Connect).
+template <class Form> void Connect(TButton* control, Form* form, void (Form::*handler)(TObject* Sender)) {
+    Connect(control, &QPushButton::clicked, form, handler);
+}
+template <class Form> void Connect(TLabel* control, Form* form, void (Form::*handler)(TObject* Sender)) {
+    Connect(control, &TLabel::Click, form, handler);
+}
+template <class Form> void Connect(TCheckBox* control, Form* form, void (Form::*handler)(TObject* Sender)) {
+    Connect(control, &QCheckBox::toggled, form, handler);
+}
+template <class Form> void Connect(TComboBox* control, Form* form, void (Form::*handler)(TObject* Sender)) {
+    Connect(control, &QComboBox::currentIndexChanged, form, handler);
+}
 
 } // namespace platform

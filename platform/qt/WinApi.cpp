@@ -12,11 +12,6 @@ namespace platform {
 
 namespace {
 
-seams::BeepHook& BeepHookSlot() {
-    static seams::BeepHook hook;
-    return hook;
-}
-
 // The results the shell gives: success above 32, and the two refusals this layer can meet.
 constexpr long kOpened = 42;
 constexpr long kAccessDenied = 5;
@@ -24,17 +19,9 @@ constexpr long kNoAssociation = 31;
 
 } // namespace
 
-namespace seams {
-
-void SetBeepHook(BeepHook hook) {
-    BeepHookSlot() = std::move(hook);
-}
-
-} // namespace seams
-
 bool MessageBeep(unsigned /*type: always the default sound*/) {
-    if (BeepHookSlot()) {
-        BeepHookSlot()();
+    if (seams::HookSlot<seams::BeepHook>()) {
+        seams::HookSlot<seams::BeepHook>()();
     } else {
         QApplication::beep();
     }

@@ -125,10 +125,10 @@ private slots:
     // At twice the density the picture is drawn again with twice the pixels, not enlarged: it is the same picture
     // (each 2 x 2 block near the 1x pixel's colour), with finer detail than a repeated 1x pixel could give.
     void pictureAtTwiceTheDensity() {
-        const QImage once = AboutPicture(1);
-        const QImage twice = AboutPicture(2);
+        const QImage once = platform::ToQImage(AboutPicture(1), 1);
+        const QImage twice = platform::ToQImage(AboutPicture(2), 2);
+        QCOMPARE(once.size(), QSize(115, 100));
         QCOMPARE(twice.size(), QSize(230, 200));
-        QCOMPARE(twice.devicePixelRatio(), 2.0);
         int near = 0;
         int finer = 0;
         for (int y = 0; y < 100; ++y) {

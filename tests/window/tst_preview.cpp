@@ -112,7 +112,7 @@ private slots:
         QVERIFY(OpenPreview());
         QCOMPARE(Preview_Form->windowTitle(), QStringLiteral("預覽"));
         QVERIFY(!Preview_Form->isModal());
-        QCOMPARE(Preview_Form->Panel->Message(), kHint);
+        QCOMPARE(QString::fromStdString(Preview_Form->Panel->Message()), kHint);
         QVERIFY(Preview_Form->Panel->Picture().isNull());
         QVERIFY(!Preview_Form->Save_B->isEnabled());
         // On the screen, and wholly so where it fits. (The test screen is too small for the two side by side; the
@@ -282,9 +282,9 @@ private slots:
         ChooseSource(person, Picture(fixtures::Bmp(width, height, std::vector<std::uint8_t>(pixels, 2))));
         QVERIFY(OpenPreview());
         const TPreviewPanel* panel = Preview_Form->Panel;
-        QCOMPARE(panel->Message(), QStringLiteral("圖形大小超過 320 x 200!!"));
+        QCOMPARE(QString::fromStdString(panel->Message()), QStringLiteral("圖形大小超過 320 x 200!!"));
         Preview_Form->Module_CB->setCurrentIndex(index);
-        QVERIFY2(!panel->Picture().isNull(), qPrintable(panel->Message()));
+        QVERIFY2(!panel->Picture().isNull(), panel->Message().c_str());
         QVERIFY(panel->Scale() >= dotforge::kMinScale);
         QCOMPARE(panel->Rendered().width, width * panel->Scale());
         QCOMPARE(panel->Rendered().height, height * panel->Scale());
@@ -313,18 +313,19 @@ private slots:
         const TPreviewPanel* panel = Preview_Form->Panel;
         QVERIFY(panel->Picture().isNull());
         QVERIFY(!Preview_Form->Save_B->isEnabled());
+        const QString shown = QString::fromStdString(panel->Message());
         if (message.isEmpty()) {
             // The loader's own words, as the main window's error box would give them.
-            QVERIFY2(!panel->Message().isEmpty() && panel->Message() != kHint, qPrintable(panel->Message()));
+            QVERIFY2(!shown.isEmpty() && shown != kHint, qPrintable(shown));
         } else {
-            QCOMPARE(panel->Message(), message);
+            QCOMPARE(shown, message);
         }
         QVERIFY(person.boxes.empty());
         QVERIFY(person.events.isEmpty());
 
         // A picture that converts replaces the message.
         ChooseSource(person, Picture(fixtures::Bmp(1, 1, {3})));
-        QVERIFY(panel->Message().isEmpty());
+        QVERIFY(panel->Message().empty());
         QCOMPARE(ModulePixel(0, 0), TableColour(3));
     }
 
@@ -486,9 +487,27 @@ private slots:
         QFETCH(QRect, main);
         QFETCH(QPoint, expected);
         const QSize size(360, 330);
-        const QPoint at = PreviewPlacement(main, size, area);
+        const platform::TPoint placed =
+            PreviewPlacement({main.x(), main.y(), main.width(), main.height()}, {size.width(), size.height()},
+                             {area.x(), area.y(), area.width(), area.height()});
+        const QPoint at(placed.x, placed.y);
         QCOMPARE(at, expected);
         QVERIFY(area.contains(QRect(at, size)) || size.width() > area.width() || size.height() > area.height());
+    }
+
+    // However small the window is made, the picture keeps its least area and the row of controls stays whole,
+    // the save button at its right end, inside the window.
+    void leastSize() {
+        QVERIFY(OpenPreview());
+        Preview_Form->resize(10, 10);
+        QTest::qWait(20);
+        const QWidget* client = Preview_Form->ClientArea();
+        QVERIFY2(
+            Preview_Form->Panel->width() >= 160 && Preview_Form->Panel->height() >= 100,
+            qPrintable(QStringLiteral("%1 x %2").arg(Preview_Form->Panel->width()).arg(Preview_Form->Panel->height())));
+        QVERIFY(Preview_Form->Save_B->geometry().right() < client->width());
+        QVERIFY(Preview_Form->Save_B->geometry().left() > Preview_Form->Grid_CB->geometry().right());
+        QVERIFY(Preview_Form->Panel->geometry().bottom() < client->height());
     }
 
     // What the main window's conversion noticed shows under the preview, and goes with the next conversion.
