@@ -1103,18 +1103,21 @@ std::vector<std::uint8_t> VariedPng(std::uint32_t width, std::uint32_t height) {
 const char* const kPanelModuleNames[] = {"mono-rows", "mono-rows-lsb", "gray2",    "gray4", "gray8",
                                          "rgb332",    "rgb565",        "rgb565be", "rgb888"};
 
-// Data of every panel module, in each listing and in binary, decodes to a picture that converts back to exactly
-// the same data: rows that pad, an odd width and height.
+// Data of every panel module, as a listing or in binary, decodes to a picture (PNG or BMP) that converts back to
+// exactly the same data: rows that pad, an odd width and height.
 TEST_F(Cli, PanelDataDecodesAndConvertsBackByteForByte) {
     WriteFile(Path("pic.png"), VariedPng(37, 21));
+    // Each module through one of the data's forms and one of the pictures', in turn, so that every form and
+    // both pictures meet the dots, the grey levels and the colours: every module in every form is the core
+    // tests' round trip, and here each case is three runs of the program (many times that under valgrind).
+    const char* const forms[] = {"c", "asm", "bin"};
+    const char* const pictures[] = {"back.png", "back.bmp"};
+    std::size_t i = 0;
     for (const char* m : kPanelModuleNames) {
-        for (const char* f : {"c", "asm", "bin"}) {
-            for (const char* picture : {"back.png", "back.bmp"}) {
-                ExpectDecodedConvertsBack("pic.png", m, f, picture, "37x21");
-                if (HasFatalFailure()) {
-                    return;
-                }
-            }
+        ExpectDecodedConvertsBack("pic.png", m, forms[i % 3], pictures[i % 2], "37x21");
+        ++i;
+        if (HasFatalFailure()) {
+            return;
         }
     }
 }
