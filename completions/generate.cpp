@@ -76,8 +76,8 @@ std::optional<std::vector<Entry>> Table(std::string_view key) {
     return std::nullopt;
 }
 
-// A help text inside a double-quoted zsh word, itself inside the single quotes of the template's spec: a colon
-// would end the name in _arguments, a single quote the spec.
+// A help text inside a double-quoted zsh word, itself inside the single quotes of the template's option entry: a
+// colon would end the name in _arguments, a single quote the entry.
 std::string ZshQuoted(std::string_view text) {
     std::string quoted;
     for (const char c : text) {

@@ -3,7 +3,7 @@
 # dotforge-cli's own help. For each command, the long options offered after "--" are those its help lists, and
 # every option whose value is one of a list of names (-m, -f, --dither, --look, --asm-syntax, ...) offers exactly
 # those names. bash runs the completion function in its completion framework; zsh runs the completion with
-# _arguments and _alternative standing in, so that the specs it hands them, as zsh reads its quoting, are checked.
+# _arguments and _alternative standing in, so that the option entries it hands them, as zsh reads its quoting, are checked.
 #
 #   completions.sh CLI BASH_COMPLETION ZSH_COMPLETION FRAMEWORK
 #
@@ -73,9 +73,9 @@ for command in "" convert preview decode; do
 done
 
 # ---- zsh
-# The specs the completion hands _arguments and _alternative, one a line, with the state and the command word it
+# The option entries the completion hands _arguments and _alternative, one a line, with the state and the command word it
 # is given as the shell would give them.
-zsh_specs() {
+zsh_entries() {
     zsh -f -c '
         _arguments() { print -rl -- "$@"; state=$want_state; words=($want_words); want_state=; return 0 }
         _alternative() { print -rl -- "$@"; return 0 }
@@ -86,7 +86,7 @@ zsh_specs() {
         run "$@"' zsh "$@" "$zsh_completion"
 }
 
-# The names a spec's action offers: "(a b c)", or "((a\:help b\:help))" as zsh reads the pairs.
+# The names an entry's action offers: "(a b c)", or "((a\:help b\:help))" as zsh reads the pairs.
 zsh_names() {
     zsh -f -c '
         local action=$1
@@ -100,17 +100,17 @@ zsh_names() {
 }
 
 for command in convert preview decode; do
-    specs=$(zsh_specs command "$command") || fail "zsh: the completion failed for '$command'"
-    # The specs of the command's own call of _arguments, the last: what follows its "-S".
-    specs=$(awk '$0 == "-S" { specs = ""; next } { specs = specs $0 "\n" } END { printf "%s", specs }' <<<"$specs")
+    entries=$(zsh_entries command "$command") || fail "zsh: the completion failed for '$command'"
+    # The entries of the command's own call of _arguments, the last: what follows its "-S".
+    entries=$(awk '$0 == "-S" { entries = ""; next } { entries = entries $0 "\n" } END { printf "%s", entries }' <<<"$entries")
     while read -r option; do
-        if ! grep -qE -- "^(\([^)]*\))?$option(=|\[)" <<<"$specs"; then
-            fail "zsh: '$command' has no spec for $option"
+        if ! grep -qE -- "^(\([^)]*\))?$option(=|\[)" <<<"$entries"; then
+            fail "zsh: '$command' has no entry for $option"
         fi
     done < <(long_options "$command")
     while read -r option names; do
-        spec=$(grep -E -- "^(\([^)]*\))?$option=\[" <<<"$specs" | head -n 1)
-        action=${spec#*]:*:}
+        entry=$(grep -E -- "^(\([^)]*\))?$option=\[" <<<"$entries" | head -n 1)
+        action=${entry#*]:*:}
         expected=$(sorted <<<"$names")
         got=$(zsh_names "$action")
         if [ "$got" != "$expected" ]; then
@@ -118,7 +118,7 @@ for command in convert preview decode; do
         fi
     done < <(named_values "$command")
 done
-first=$(zsh_specs first "") || fail "zsh: the completion failed before any command"
+first=$(zsh_entries first "") || fail "zsh: the completion failed before any command"
 for command in convert preview decode; do
     grep -qE "(\(|[^a-z])$command\\\\:" <<<"$first" || fail "zsh: the command $command is not offered first"
 done
