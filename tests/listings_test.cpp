@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <barrier>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,17 +267,55 @@ TEST(Listings, EveryLineFormatterMatchesTheReference) {
 // A stream that holds each writer inside its Write until the other writer is inside its own, so that both have
 // formatted a block before either block is copied: writers sharing any formatting storage would hand one of
 // them the other's bytes.
+//
+// The meeting is a mutex and a condition variable rather than std::barrier, whose waiting on an atomic hangs now
+// and then under wine.
+class Meeting {
+public:
+    explicit Meeting(int count) : expected_(count) {}
+    // Waits until every writer still writing has arrived at this meeting.
+    void ArriveAndWait() {
+        std::unique_lock lock(mutex_);
+        const unsigned long round = round_;
+        if (++arrived_ >= expected_) {
+            Next();
+            return;
+        }
+        met_.wait(lock, [&] { return round_ != round; });
+    }
+    // A writer that is done: the others no longer wait for it.
+    void ArriveAndDrop() {
+        std::lock_guard lock(mutex_);
+        --expected_;
+        if (arrived_ > 0 && arrived_ >= expected_) {
+            Next();
+        }
+    }
+
+private:
+    void Next() {
+        arrived_ = 0;
+        ++round_;
+        met_.notify_all();
+    }
+    std::mutex mutex_;
+    std::condition_variable met_;
+    int expected_;
+    int arrived_ = 0;
+    unsigned long round_ = 0;
+};
+
 class MeetingStream final : public OutputStream {
 public:
-    explicit MeetingStream(std::barrier<>& meeting) : meeting_(meeting) {}
+    explicit MeetingStream(Meeting& meeting) : meeting_(meeting) {}
     void Write(std::span<const std::uint8_t> bytes) override {
-        meeting_.arrive_and_wait();
+        meeting_.ArriveAndWait();
         text.append(bytes.begin(), bytes.end());
     }
     std::string text;
 
 private:
-    std::barrier<>& meeting_;
+    Meeting& meeting_;
 };
 
 TEST(Listings, TwoWritersAtOnceEachWriteTheirOwnData) {
@@ -287,11 +326,11 @@ TEST(Listings, TwoWritersAtOnceEachWriteTheirOwnData) {
         // The same length gives both writers the same number of blocks; the values differ.
         const Data first(320, 200, 64000, Mixed);
         const Data second(320, 200, 64000, [](std::size_t i) { return static_cast<std::uint8_t>(255 - i % 251); });
-        std::barrier<> meeting(2);
+        Meeting meeting(2);
         MeetingStream firstOut(meeting), secondOut(meeting);
         const auto write = [&](const Data& data, MeetingStream& out) {
             format.write(data.View(), out, kDefaultName);
-            meeting.arrive_and_drop(); // a writer with fewer blocks must not hold the other up
+            meeting.ArriveAndDrop(); // a writer with fewer blocks must not hold the other up
         };
         std::thread firstWriter(write, std::cref(first), std::ref(firstOut));
         std::thread secondWriter(write, std::cref(second), std::ref(secondOut));
